@@ -3,10 +3,12 @@
 // fixed band 100-800 MHz.
 //  - the two steps over 16,000 radar traces of 256 16-bit samples of 0.1 ns, file to file (the
 //    moving band judges every trace for ringing, window by window, against the fixed bands of
-//    its windows);
-//  - the same work on 16,000 traces in memory: RecursiveBandpassTrace in the fixed mode, and in
-//    the time-dependent mode followed by MovingBandWindowEnergies of its four windows; and the
-//    window energies alone.
+//    its windows, which run beside the band in the lanes of its own passes where the processor
+//    has AVX-512); MovingBandStepNarrowLanes the moving band step with the fixed bands of the
+//    windows run after the band (as on a processor without AVX-512);
+//  - the same work on 16,000 traces in memory: RecursiveBandpassTrace in the fixed mode, in the
+//    time-dependent mode alone, judged while it filters (its four windows asked of it), and
+//    followed by MovingBandWindowEnergies of its four windows; and the window energies alone.
 // The ratios printed at the end set each moving band beside the fixed band of the same kind.
 
 #include "BenchFiles.h"
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -49,6 +53,27 @@ void MovingBandStep(benchmark::State& state)
 {
     RunStepOn(state, RadarFile, band("filter/timedependent", LowEnd, HighEnd));
 }
+// The output must be byte for byte that of the band with its windows beside it (run once more
+// after the timing), or the run is an error.
+void MovingBandStepNarrowLanes(benchmark::State& state)
+{
+    MovingBandNarrowLanes = true;
+    RunStepOn(state, RadarFile, band("filter/timedependent", LowEnd, HighEnd));
+    MovingBandNarrowLanes = false;
+    const auto bytes = [] {
+        std::ifstream in(StepOutput(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string narrow = bytes();
+    DescribeStepInput(RadarFile);
+    CurrentStepParameters = band("filter/timedependent", LowEnd, HighEnd);
+    StepResultDataFilePath = StepOutput();
+    StepResultParameterFilePath = PathOf("OUT.01R");
+    bool error = false, abort = false, handled = false, nonAmplitude = false;
+    RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
+    if (error || abort || !handled || narrow.empty() || bytes() != narrow)
+        state.SkipWithError("the output differs from that of the band with its windows beside it");
+}
 
 // The traces in memory.
 const std::vector<std::vector<float>>& traces()
@@ -64,10 +89,13 @@ const std::vector<std::vector<float>>& traces()
 }
 
 // Each trace copied into the filter's input (which the forward pass overwrites) and filtered:
-// `judged` adds the window energies of the moving band, `judgeOnly` measures those alone (on the
+// `judged` adds the window energies of the moving band (asked of the band while it filters, or
+// with `after` by MovingBandWindowEnergies after it), `judgeOnly` measures those alone (on the
 // output of one moving band run, made before the timing).
-void inMemory(benchmark::State& state, bool moving, bool judged, bool judgeOnly = false)
+void inMemory(benchmark::State& state, bool moving, bool judged, bool judgeOnly = false, bool after = true)
 {
+    MovingBandJudgement judgement;
+    judgement.Count = 4;
     const int n = RadarFile.samples;
     auto in = std::make_unique<FilterArray>(), kept = std::make_unique<FilterArray>(), out = std::make_unique<FilterArray>();
     if (judgeOnly) {
@@ -86,10 +114,11 @@ void inMemory(benchmark::State& state, bool moving, bool judged, bool judgeOnly 
                 continue;
             }
             std::copy(trace.begin(), trace.end(), in->begin() + 1);
-            if (judged) std::copy(trace.begin(), trace.end(), kept->begin() + 1);
+            if (judged && after) std::copy(trace.begin(), trace.end(), kept->begin() + 1);
             RecursiveBandpassTrace(*in, *out, n, Low, High, moving ? LowEnd : 0.0, moving ? HighEnd : 0.0, Interval,
-                                   first, moving);
-            if (judged)
+                                   first, moving, judged && !after ? &judgement : nullptr);
+            if (judged && !after) benchmark::DoNotOptimize(judgement.Windows.data());
+            if (judged && after)
                 benchmark::DoNotOptimize(
                     MovingBandWindowEnergies(*kept, *out, n, Low, High, LowEnd, HighEnd, Interval, 4).data());
             benchmark::DoNotOptimize(out->data());
@@ -100,14 +129,17 @@ void inMemory(benchmark::State& state, bool moving, bool judged, bool judgeOnly 
 
 void FixedBandTraces(benchmark::State& state) { inMemory(state, false, false); }
 void MovingBandTraces(benchmark::State& state) { inMemory(state, true, false); }
-void MovingBandJudgedTraces(benchmark::State& state) { inMemory(state, true, true); }
+void MovingBandJudgedTraces(benchmark::State& state) { inMemory(state, true, true, false, false); }
+void MovingBandJudgedAfterTraces(benchmark::State& state) { inMemory(state, true, true); }
 void WindowEnergiesOnly(benchmark::State& state) { inMemory(state, true, true, true); }
 
 BENCHMARK(FixedBandStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 BENCHMARK(MovingBandStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
+BENCHMARK(MovingBandStepNarrowLanes)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5))->UseRealTime();
 BENCHMARK(FixedBandTraces)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK(MovingBandTraces)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK(MovingBandJudgedTraces)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK(MovingBandJudgedAfterTraces)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 BENCHMARK(WindowEnergiesOnly)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 } // namespace
@@ -116,7 +148,9 @@ int main(int argc, char** argv)
 {
     return RunFileBenchmarks(argc, argv, [] { return MakeStepInput(RadarFile, sampleOf); },
                              {{"MovingBandStep", "FixedBandStep"},
+                              {"MovingBandStepNarrowLanes", "FixedBandStep"},
                               {"MovingBandTraces", "FixedBandTraces"},
                               {"MovingBandJudgedTraces", "FixedBandTraces"},
+                              {"MovingBandJudgedAfterTraces", "FixedBandTraces"},
                               {"WindowEnergiesOnly", "FixedBandTraces"}});
 }

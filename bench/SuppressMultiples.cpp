@@ -6,15 +6,23 @@
 // beyond the disk:
 //   SuppressMultiples         the step of the file-step runner,
 //   SuppressMultiplesRunStep  the same as the command-line runner runs one step (the input held
-//                             as one commit's pair from its header's reading on).
+//                             as one commit's pair from its header's reading on);
+//   SuppressMultiplesExchangeSort  the step of the file-step runner with the edit list of
+//                             "correct picked phase" (a pick a trace) sorted by the quadratic
+//                             exchange sort that the list had before, in place of its O(n log n)
+//                             sort into the same order: the output must be byte for byte the one
+//                             the step writes with the list's own sort, or the run is an error.
 
 #include "BenchFiles.h"
 
 #include "display/PickFiles.h"
 #include "processing/FlowRun.h"
+#include "processing/TraceSelection.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace bench_files;
 
@@ -53,12 +61,38 @@ bool makePicks()
     return !failed;
 }
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 void CatLine(benchmark::State& state) { CatFile(state, PathOf(Line.name)); }
 void CopyLine(benchmark::State& state) { CopyProfile(state, Line); }
 // Type 0 (first order 1), window from 2 ns before the pick to 2 ns after it, last order 2.
 void SuppressMultiples(benchmark::State& state)
 {
     RunStepOn(state, Line, StepValues("suppress multiples", 10, 0, 4.0f, 2.0f, 2.0f, 11.0f));
+}
+
+void SuppressMultiplesExchangeSort(benchmark::State& state)
+{
+    const StepParameters step = StepValues("suppress multiples", 10, 0, 4.0f, 2.0f, 2.0f, 11.0f);
+    TraceSelectionByExchanges = true;
+    RunStepOn(state, Line, step);
+    TraceSelectionByExchanges = false;
+    const std::string exchanged = ReadBytes(StepOutput());
+    // Once more with the list's own sort, after the timing.
+    std::filesystem::remove(StepOutput());
+    DescribeStepInput(Line);
+    CurrentStepParameters = step;
+    StepResultDataFilePath = StepOutput();
+    StepResultParameterFilePath = PathOf("OUT.01R");
+    bool error = false, abort = false, handled = false;
+    RunFileProcessingStep(error, abort, handled, false, true);
+    if (error || abort || !handled) state.SkipWithError("step failed");
+    else if (exchanged.empty() || ReadBytes(StepOutput()) != exchanged)
+        state.SkipWithError("the output differs from that of the exchange sort");
 }
 
 // The same as the command-line runner runs one step: the input opened as a flow's (held as one
@@ -79,11 +113,13 @@ BENCHMARK(CatLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3)
 BENCHMARK(CopyLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(SuppressMultiples)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 BENCHMARK(SuppressMultiplesRunStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
+BENCHMARK(SuppressMultiplesExchangeSort)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3))->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunFileBenchmarks(argc, argv, [] { return MakeStepInput(Line, sampleOf) && makePicks(); },
-                             {{"SuppressMultiples", "CatLine"}, {"SuppressMultiples", "CopyLine"}, {"SuppressMultiplesRunStep", "CopyLine"}});
+                             {{"SuppressMultiples", "CatLine"}, {"SuppressMultiples", "CopyLine"}, {"SuppressMultiplesRunStep", "CopyLine"},
+                              {"SuppressMultiples", "SuppressMultiplesExchangeSort"}});
 }

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,7 +119,144 @@ void SelectTraceRange(bool Reset, float From, float To, float Step, float Offset
     }
 }
 
+namespace {
+
+// A Fenwick tree over the places 0..n - 1 that counts marks.
+class PlaceCounts {
+public:
+    explicit PlaceCounts(int n) : tree_(static_cast<std::size_t>(n) + 1, 0) {}
+    void mark(int place)
+    {
+        for (auto k = static_cast<std::size_t>(place) + 1; k < tree_.size(); k += k & (~k + 1)) ++tree_[k];
+    }
+    // The marks at places 0..place - 1.
+    int before(int place) const
+    {
+        int count = 0;
+        for (auto k = static_cast<std::size_t>(place); k > 0; k -= k & (~k + 1)) count += tree_[k];
+        return count;
+    }
+    // The place of the unmarked place number `rank` (0 the first), counting only unmarked places.
+    int unmarked(int rank) const
+    {
+        std::size_t at = 0;
+        for (std::size_t step = std::bit_floor(tree_.size() - 1); step > 0; step /= 2) {
+            const std::size_t next = at + step;
+            if (next < tree_.size() && static_cast<int>(step) - tree_[next] <= rank) {
+                rank -= static_cast<int>(step) - tree_[next];
+                at = next;
+            }
+        }
+        return static_cast<int>(at);
+    }
+
+private:
+    std::vector<int> tree_;
+};
+
+// The order in which the exchange sort leaves the entries of one trace number k: Places are
+// their places in the sequence of positive entries (ascending), Smaller counts the positive
+// entries below k at places before a given place. Gives indices into Places.
+//
+// Why: only positive entries take part, so the sort works on their sequence alone. Within it,
+// the elements <= k keep among themselves the order that the sort of their sequence alone would
+// give them (in pass i the element at i and the strict running minima after it move along by one
+// to the next minimum's place and the last minimum comes to i; restricted to the elements <= k
+// this is the same move of their own pass, and each pass fixes one of them). In that sequence an
+// entry of k moves only when it stands at the place of the pass: it goes to the place of the
+// first smaller entry after it, leapfrogging the entries of k between. Followed through, the
+// entries of k form a queue in which each one joins at the back where it stands, and each
+// smaller entry after the first entry of k sends the front to the back. The queue at the end is
+// their final order: with c entries, the t-th joins a queue of t - 1 and is followed by r_t
+// smaller entries before the next one joins, each r_t a rotation.
+std::vector<int> exchangeOrderOfEqualKeys(const std::vector<int>& Places, const PlaceCounts& Smaller, int smallerTotal)
+{
+    const auto c = static_cast<int>(Places.size());
+    std::vector<int> order(static_cast<std::size_t>(c));
+    if (c == 1) {
+        order[0] = 0;
+        return order;
+    }
+    // The queue as a ring in a list whose front lies at `front`: joining at the back is an
+    // insertion at `front`, a rotation moves `front`. Where each joined is resolved at the end,
+    // last joined first, each taking the free place of its insertion's rank.
+    std::vector<int> inserted(static_cast<std::size_t>(c));
+    int front = 0;
+    for (int t = 0; t < c; ++t) {
+        const int size = t + 1;
+        inserted[static_cast<std::size_t>(t)] = front;
+        const int after = Smaller.before(Places[static_cast<std::size_t>(t)] + 1);
+        const int upTo = t + 1 < c ? Smaller.before(Places[static_cast<std::size_t>(t) + 1]) : smallerTotal;
+        front = static_cast<int>((static_cast<std::int64_t>(front) + 1 + (upTo - after)) % size);
+    }
+    PlaceCounts taken(c);
+    std::vector<int> list(static_cast<std::size_t>(c));
+    for (int t = c - 1; t >= 0; --t) {
+        const int place = taken.unmarked(inserted[static_cast<std::size_t>(t)]);
+        taken.mark(place);
+        list[static_cast<std::size_t>(place)] = t;
+    }
+    for (int q = 0; q < c; ++q) order[static_cast<std::size_t>(q)] = list[static_cast<std::size_t>((front + q) % c)];
+    return order;
+}
+
+} // namespace
+
 void SortTraceSelection()
+{
+    if (TraceSelectionByExchanges) {
+        SortTraceSelectionByExchanges();
+        return;
+    }
+    const int n = usedCount();
+    std::int32_t* t = SelectedTraces.data();
+    float* v = SelectedValues.data();
+    float* w = SelectedValues2.data();
+    // The positive entries' list places, and their sequence ordered by trace number (equal ones by
+    // place) in runs of equal trace numbers.
+    std::vector<int> slots;
+    slots.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        if (t[i] > 0) slots.push_back(i);
+    const auto m = static_cast<int>(slots.size());
+    std::vector<int> byKey(static_cast<std::size_t>(m));
+    for (int p = 0; p < m; ++p) byKey[static_cast<std::size_t>(p)] = p;
+    std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) {
+        return t[slots[static_cast<std::size_t>(a)]] < t[slots[static_cast<std::size_t>(b)]];
+    });
+    // Each run put in the exchange sort's order, the entries below it counted by place.
+    PlaceCounts smaller(m);
+    std::vector<int> sorted(static_cast<std::size_t>(m)), places;
+    for (int r = 0; r < m;) {
+        int e = r;
+        while (e < m && t[slots[static_cast<std::size_t>(byKey[static_cast<std::size_t>(e)])]] ==
+                            t[slots[static_cast<std::size_t>(byKey[static_cast<std::size_t>(r)])]])
+            ++e;
+        places.assign(byKey.begin() + r, byKey.begin() + e);
+        const std::vector<int> order = exchangeOrderOfEqualKeys(places, smaller, r);
+        for (int q = 0; q < e - r; ++q)
+            sorted[static_cast<std::size_t>(r + q)] = places[static_cast<std::size_t>(order[static_cast<std::size_t>(q)])];
+        for (const int place : places) smaller.mark(place);
+        r = e;
+    }
+    // The entries in that order into the positive entries' places.
+    std::vector<std::int32_t> keys(static_cast<std::size_t>(m));
+    std::vector<float> values(static_cast<std::size_t>(m)), values2(static_cast<std::size_t>(m));
+    for (int q = 0; q < m; ++q) {
+        const int from = slots[static_cast<std::size_t>(sorted[static_cast<std::size_t>(q)])];
+        keys[static_cast<std::size_t>(q)] = t[from];
+        values[static_cast<std::size_t>(q)] = v[from];
+        values2[static_cast<std::size_t>(q)] = w[from];
+    }
+    for (int q = 0; q < m; ++q) {
+        const int to = slots[static_cast<std::size_t>(q)];
+        t[to] = keys[static_cast<std::size_t>(q)];
+        v[to] = values[static_cast<std::size_t>(q)];
+        w[to] = values2[static_cast<std::size_t>(q)];
+    }
+}
+
+void SortTraceSelectionByExchanges()
 {
     const int n = usedCount();
     std::int32_t* t = SelectedTraces.data();

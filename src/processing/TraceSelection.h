@@ -20,11 +20,19 @@ void ClearTraceSelection();
 // the nearest integer with halves to even. Nothing is appended while dx is not positive.
 void SelectTraceRange(bool Reset, float From, float To, float Step, float Offset);
 
-// Exchange sort of entries 1..count by SelectedTraces, SelectedValues and SelectedValues2
-// moving along: for i = 1..count - 1 and j = i + 1..count, entries i and j are exchanged when
-// T[j] < T[i] and both are > 0. Equal trace numbers keep the order the exchanges leave them
-// in; entries <= 0 keep their places. Quadratic in the count.
+// Sorts entries 1..count by SelectedTraces, SelectedValues and SelectedValues2 moving along,
+// into exactly the order of the exchange sort: for i = 1..count - 1 and j = i + 1..count,
+// entries i and j are exchanged when T[j] < T[i] and both are > 0. Entries <= 0 keep their
+// places; the positive ones come in ascending order into the other places, equal trace numbers
+// in the order the exchanges leave them (which is not their first order: 2a, 2b, 1 becomes 1,
+// 2b, 2a). Worked out in O(count log count) without making the exchanges.
 void SortTraceSelection();
+
+// The exchange sort itself, quadratic in the count: the same result as SortTraceSelection.
+void SortTraceSelectionByExchanges();
+// Set, SortTraceSelection makes the exchanges (SortTraceSelectionByExchanges), so that the
+// benchmarks and tests can run a step with either and compare what it writes.
+inline bool TraceSelectionByExchanges = false;
 
 // The extreme SelectedValues[1..count]; with count 0 Min = 1e20 and Max = -1e20.
 void SelectedValueRange(float& Min, float& Max);

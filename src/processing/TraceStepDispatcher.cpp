@@ -216,8 +216,14 @@ public:
     void judge(int trace, const FilterArray& Input, const FilterArray& Output, int Samples, double Energy)
     {
         const StepParameters& s = CurrentStepParameters;
-        const std::vector<MovingBandWindow> windows = MovingBandWindowEnergies(
-            Input, Output, Samples, s.p4, s.p5, s.p6, s.p7, 0.001 * TimeIncrement, MovingBandWindows);
+        judge(trace,
+              MovingBandWindowEnergies(Input, Output, Samples, s.p4, s.p5, s.p6, s.p7, 0.001 * TimeIncrement,
+                                       MovingBandWindows),
+              Energy);
+    }
+    // Judges trace `trace` by its windows as the band judged them while it filtered the trace.
+    void judge(int trace, const std::vector<MovingBandWindow>& windows, double Energy)
+    {
         for (std::size_t w = 0; w < windows.size(); ++w) {
             const MovingBandWindow& window = windows[w];
             const double added = window.Moving - window.Fixed;
@@ -573,9 +579,12 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     const bool background = label == "background removal";
     const bool movingBand = label == "filter/timedependent";
     // The rise in energy of each trace of the moving band scaled back to its input's energy;
-    // the windows in which it rings, and the input it filtered.
+    // the windows in which it rings, the windows of a trace as the band judged them, and the
+    // input it filtered.
     std::vector<double> scaledBack;
     MovingBandRinging ringing;
+    MovingBandJudgement judgement;
+    judgement.Count = MovingBandWindows;
     std::unique_ptr<FilterArray> movingInput = movingBand ? std::make_unique<FilterArray>() : nullptr;
     // The traces of a phase alignment that come out as they went in.
     const bool alignsPhase = label == "correct max. phase" || label == "corr.max.phase/wrap";
@@ -637,7 +646,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
             std::copy_n(InputTrace.begin(), static_cast<std::size_t>(ClampToFilterBuffer(inputSamples)) + 1,
                         movingInput->begin());
             ApplyTraceFilter(InputTrace, OutputTrace, AuxTrace, windowLength, referenceNorm, firstTrace, NonAmplitude,
-                             Handled, t);
+                             Handled, t, &judgement);
             const double after = energyOf(OutputTrace, SamplesPerTrace);
             if (after > before && !(after <= before * MovingBandEnergyTolerance)) {
                 refuse(ringingBandRefusal(s, t, before > 0.0 ? after / before : after), AbortFlag);
@@ -649,7 +658,10 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
             const int n = ClampToFilterBuffer(OutputSamplesPerTrace);
             const bool filtered = !(s.x4 == 1 && (t < s.p2 || t > s.p3)) &&
                                   !(std::max({s.p4, s.p5, s.p6, s.p7}) < LowestTraceFrequency(n, TimeIncrement));
-            if (filtered) ringing.judge(t, *movingInput, OutputTrace, n, before);
+            // The band judged its windows while it filtered; where it did not run (no time
+            // increment) they are judged here.
+            if (filtered && judgement.Judged) ringing.judge(t, judgement.Windows, before);
+            else if (filtered) ringing.judge(t, *movingInput, OutputTrace, n, before);
             if (after > before) {
                 // A rise within the rounding of the moving design is taken back: the trace is
                 // scaled to the energy it went in with. More is a band that rings.

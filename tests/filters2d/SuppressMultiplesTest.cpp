@@ -7,7 +7,9 @@
 #include "base/PrivateWorkPair.h"
 #include "display/PickFiles.h"
 #include "processing/ClippedSamples.h"
+#include "processing/TraceSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -299,4 +301,41 @@ TEST_F(SuppressMultiplesTest, AWindowBeforeTheTraceStartIsRefusedInTheTypedValue
         EXPECT_EQ(text.find("subtracting average"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(procFile("SM.DAT")));
     expectNoWorkFiles();
+}
+
+// The sort of the edit list puts equal trace numbers in the order of its exchange sort: with the
+// picks of the line in a scrambled order and a second pick, 3 ms later, on every third trace
+// (the one kept of the two is the one the sort puts first), the step writes the same bytes with
+// the list sorted in O(n log n) as with the exchanges themselves.
+TEST_F(SuppressMultiplesTest, WritesTheSameBytesAsWithTheListsExchangeSort)
+{
+    writeLine();
+    PickSet picks;
+    for (int i = 0; i < N; ++i) {
+        const int t = (7 * i) % N + 1;
+        for (int second = 0; second <= (t % 3 == 0 ? 1 : 0); ++second) {
+            PickRecord p;
+            p.TraceNumber = t;
+            p.Distance = t - 1.0;
+            p.TravelTime = 40.0 + 3.0 * second;
+            if (second == 1 && i % 2 == 0) picks.Add(p);
+            else picks.Records.insert(picks.Records.begin() + picks.Count() / 2, p);
+        }
+    }
+    bool error = false;
+    WritePickFile(picks, error, "LINE");
+    ASSERT_FALSE(error);
+    ASSERT_TRUE(suppress(0, 2.0f));
+    const std::string sorted = ReadWholeFile(procFile("SM.DAT"));
+    fs::remove(procFile("SM.DAT"));
+    readHeader(header);
+    TraceSelectionByExchanges = true;
+    const bool done = suppress(0, 2.0f);
+    TraceSelectionByExchanges = false;
+    ASSERT_TRUE(done);
+    const std::string exchanged = ReadWholeFile(procFile("SM.DAT"));
+    ASSERT_FALSE(sorted.empty());
+    ASSERT_EQ(exchanged.size(), sorted.size());
+    const auto differing = std::mismatch(sorted.begin(), sorted.end(), exchanged.begin());
+    EXPECT_TRUE(differing.first == sorted.end()) << "first differing byte " << (differing.first - sorted.begin());
 }

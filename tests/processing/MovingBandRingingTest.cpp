@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,16 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the lanes in SSE2 registers while it lives (where the processor has AVX2 they run in one
-// AVX2 register otherwise).
-class PlainLanes {
+// Sets a switch of the lanes while it lives: MovingBandPlainLanes runs the lanes in SSE2
+// registers (where the processor has AVX2 they run in one AVX2 register otherwise),
+// MovingBandNarrowLanes keeps the moving band from running beside its windows' fixed bands in
+// AVX-512 registers.
+class LaneSwitch {
 public:
-    explicit PlainLanes(bool plain) : kept_(MovingBandPlainLanes) { MovingBandPlainLanes = plain; }
-    ~PlainLanes() { MovingBandPlainLanes = kept_; }
-    PlainLanes(const PlainLanes&) = delete;
-    PlainLanes& operator=(const PlainLanes&) = delete;
+    LaneSwitch(bool& which, bool set) : which_(which), kept_(which) { which_ = set; }
+    ~LaneSwitch() { which_ = kept_; }
+    LaneSwitch(const LaneSwitch&) = delete;
+    LaneSwitch& operator=(const LaneSwitch&) = delete;
 
 private:
+    bool& which_;
     bool kept_;
 };
 
@@ -103,7 +107,7 @@ TEST_P(MovingBandWindows, TheFixedBandOfEachWindowGivesTheFixedModesNumbers)
     ButterworthSections marked;
     marked.G.fill(7.0);
     for (const bool plain : {false, true}) {
-        PlainLanes lanes(plain);
+        const LaneSwitch lanes(MovingBandPlainLanes, plain);
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(std::string(plain ? "SSE2" : "AVX2 where the processor has it") + ", run " +
                          std::to_string(run));
@@ -124,6 +128,63 @@ TEST_P(MovingBandWindows, TheFixedBandOfEachWindowGivesTheFixedModesNumbers)
     }
 }
 
+namespace {
+
+bool SameBits(const FilterArray& a, const FilterArray& b, int n)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(float) * (static_cast<std::size_t>(n) + 1)) == 0;
+}
+
+} // namespace
+
+// The moving band asked for its windows while it filters (the windows' fixed bands beside it in
+// the lanes of an AVX-512 register where the processor has one, else after it) leaves the output,
+// the forward pass in its input and ButterworthSectionCoefficients as the band alone leaves them,
+// bit for bit, and gives the windows of MovingBandWindowEnergies for that input and output, to the
+// last bit; twice in a row (the second run reads the designs of the first), with and without the
+// wide lanes, in SSE2 and AVX2 registers.
+TEST_P(MovingBandWindows, TheBandJudgedWhileItFiltersGivesTheSameOutputAndWindows)
+{
+    const WindowCase& c = GetParam();
+    const std::unique_ptr<FilterArray> trace = Trace(c.n);
+    const int pad = std::max(c.n < MaxSamplesPerTrace - 50 ? 50 : MaxSamplesPerTrace - c.n, 0);
+    auto alone = std::make_unique<FilterArray>(*trace), aloneOutput = std::make_unique<FilterArray>();
+    bool first = true;
+    RecursiveBandpassTrace(*alone, *aloneOutput, c.n, c.f1, c.f2, c.f3, c.f4, c.interval, first, true);
+    const ButterworthSections aloneSections = ButterworthSectionCoefficients;
+    const std::vector<MovingBandWindow> expected =
+        MovingBandWindowEnergies(*trace, *aloneOutput, c.n, c.f1, c.f2, c.f3, c.f4, c.interval, c.windows);
+
+    for (const bool narrow : {false, true})
+        for (const bool plain : {false, true}) {
+            const LaneSwitch wide(MovingBandNarrowLanes, narrow), lanes(MovingBandPlainLanes, plain);
+            for (int run = 1; run <= 2; ++run) {
+                SCOPED_TRACE(std::string(narrow ? "band alone" : "windows beside the band where AVX-512 is") +
+                             (plain ? ", SSE2" : ", AVX2 where the processor has it") + ", run " + std::to_string(run));
+                auto input = std::make_unique<FilterArray>(*trace), output = std::make_unique<FilterArray>();
+                ButterworthSectionCoefficients = ButterworthSections{};
+                MovingBandJudgement judgement;
+                judgement.Count = c.windows;
+                bool design = run == 1;
+                RecursiveBandpassTrace(*input, *output, c.n, c.f1, c.f2, c.f3, c.f4, c.interval, design, true,
+                                       &judgement);
+                EXPECT_TRUE(SameBits(*output, *aloneOutput, c.n));
+                EXPECT_TRUE(SameBits(*input, *alone, c.n + pad));
+                EXPECT_EQ(ButterworthSectionCoefficients.G, aloneSections.G);
+                EXPECT_EQ(ButterworthSectionCoefficients.B4, aloneSections.B4);
+                ASSERT_TRUE(judgement.Judged);
+                ASSERT_EQ(judgement.Windows.size(), expected.size());
+                for (std::size_t w = 0; w < expected.size(); ++w) {
+                    SCOPED_TRACE(w + 1);
+                    EXPECT_EQ(judgement.Windows[w].First, expected[w].First);
+                    EXPECT_EQ(judgement.Windows[w].Last, expected[w].Last);
+                    EXPECT_EQ(judgement.Windows[w].Fixed, expected[w].Fixed);
+                    EXPECT_EQ(judgement.Windows[w].Moving, expected[w].Moving);
+                }
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bands, MovingBandWindows,
     ::testing::Values(WindowCase{"ExampleQuarters", 256, 10, 500, 5, 100, 0.0002, 4},
@@ -132,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"FiveWindows", 1000, 100, 800, 50, 400, 0.0001, 5},
                       WindowCase{"NineWindows", 999, 50, 400, 100, 2499, 0.0002, 9},
                       WindowCase{"OneWindow", 77, 100, 800, 50, 400, 0.0001, 1},
+                      // Seven windows: every lane beside the band used.
+                      WindowCase{"SevenWindows", 700, 100, 800, 50, 400, 0.0001, 7},
+                      // Samples in numbers that no step of four divides.
+                      WindowCase{"OddLength", 257, 100, 800, 50, 400, 0.0001, 4},
                       // Corners above 0.9 times the Nyquist frequency of 0.1 ns (4500 MHz).
                       WindowCase{"CornersLowered", 512, 100, 1e6, 50, 4990, 0.0001, 4},
                       // Three samples in five windows: two of them hold no sample.

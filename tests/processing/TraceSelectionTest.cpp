@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"EqualKeysSecondRun", Numbered({5, 3, 5, 1, 3}),
                  {{1, 3, 3, 5, 5}, {4, 2, 5, 1, 3}, {40, 20, 50, 10, 30}}, 5},
         ListCase{"NegativeStaysInPlace", Numbered({4, -2, 1, 3}), {{1, -2, 3, 4}, {3, 2, 4, 1}, {30, 20, 40, 10}}, 4},
+        // By hand: i = 1 meets the 1 at j = 3 and takes it, the first 2 going to place 3 behind
+        // the second: a sort that keeps equal keys in their first order would give 3, 1, 2.
+        ListCase{"EqualKeysLeapfrog", Numbered({2, 2, 1}), {{1, 2, 2}, {3, 2, 1}, {30, 20, 10}}, 3},
         ListCase{"SingleEntry", Numbered({8}), Numbered({8}), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,6 +198,103 @@ TEST_F(TraceSelection, SortTouchesNothingBeyondTheCount)
     SortTraceSelection();
     EXPECT_EQ(GetEntries(3), (Entries{{2, 3, 1}, {2, 1, 3}, {20, 10, 30}}));
 }
+
+// The exchange sort written out as it is stated, on a copy of the entries: for i = 1..n - 1 and
+// j = i + 1..n, entries i and j are exchanged when T[j] < T[i] and both are > 0.
+Entries LiteralExchangeSort(Entries e)
+{
+    const std::size_t n = e.traces.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (e.traces[j] < e.traces[i] && e.traces[j] > 0 && e.traces[i] > 0) {
+                std::swap(e.traces[i], e.traces[j]);
+                std::swap(e.values[i], e.values[j]);
+                std::swap(e.values2[i], e.values2[j]);
+            }
+    return e;
+}
+
+// Every list of up to 7 entries drawn from -1, 0, 1, 2 and 3 (97,655 lists, with every pattern of
+// repeats, empty entries and exchanges that short lists can hold) comes out as the exchange sort
+// leaves it, each entry known by its values.
+TEST_F(TraceSelection, SortGivesTheExchangeSortsOrderOnEveryShortList)
+{
+    const std::vector<int> keys = {-1, 0, 1, 2, 3};
+    int lists = 0, differing = 0;
+    for (std::size_t n = 1; n <= 7; ++n) {
+        std::vector<std::size_t> digit(n, 0);
+        for (bool more = true; more;) {
+            std::vector<int> traces(n);
+            for (std::size_t k = 0; k < n; ++k) traces[k] = keys[digit[k]];
+            const Entries before = Numbered(traces);
+            SetEntries(before);
+            SortTraceSelection();
+            ++lists;
+            if (GetEntries(static_cast<int>(n)) != LiteralExchangeSort(before) && ++differing <= 5)
+                ADD_FAILURE() << "from " << before << "\n got " << GetEntries(static_cast<int>(n)) << "\n not "
+                              << LiteralExchangeSort(before);
+            more = false;
+            for (std::size_t k = 0; k < n && !more; ++k) {
+                more = ++digit[k] < keys.size();
+                if (!more) digit[k] = 0;
+            }
+        }
+    }
+    EXPECT_EQ(lists, 97655);
+    EXPECT_EQ(differing, 0);
+}
+
+struct RandomListCase {
+    const char* name;
+    int lists;       // how many
+    int shortest, longest; // entries
+    int largest;     // trace numbers 1..largest
+    double empty;    // share of entries <= 0 (half 0, half negative)
+    unsigned seed;
+};
+
+void PrintTo(const RandomListCase& c, std::ostream* os) { *os << c.name; }
+
+class SortRandomLists : public ProcessingStateTableTest<RandomListCase> {};
+
+// Random lists with many repeats, zeros and negative numbers come out as the exchange sort leaves
+// them; the count stays.
+TEST_P(SortRandomLists, GivesTheExchangeSortsOrder)
+{
+    const RandomListCase& c = GetParam();
+    std::mt19937 random(c.seed);
+    std::uniform_int_distribution<int> length(c.shortest, c.longest), trace(1, c.largest), negative(-1000, -1);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    int differing = 0;
+    for (int list = 0; list < c.lists; ++list) {
+        std::vector<int> traces(static_cast<std::size_t>(length(random)));
+        for (int& t : traces) {
+            const double u = share(random);
+            t = u < c.empty / 2 ? 0 : u < c.empty ? negative(random) : trace(random);
+        }
+        const Entries before = Numbered(traces);
+        SetEntries(before);
+        SortTraceSelection();
+        const auto n = static_cast<int>(traces.size());
+        EXPECT_EQ(SelectedTraceCount, n);
+        if (GetEntries(n) != LiteralExchangeSort(before) && ++differing <= 3)
+            ADD_FAILURE() << "list " << list << " of " << n << " entries differs";
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SortRandomLists,
+    ::testing::Values(RandomListCase{"FewTraceNumbersManyRepeats", 3000, 1, 60, 4, 0.2, 1},
+                      RandomListCase{"SomeRepeats", 2000, 1, 300, 100, 0.1, 2},
+                      RandomListCase{"MostlyEmpty", 2000, 1, 200, 10, 0.8, 3},
+                      RandomListCase{"NoEmptyEntries", 2000, 1, 200, 20, 0.0, 4},
+                      RandomListCase{"AllRepeatsOfOne", 500, 1, 100, 1, 0.3, 5},
+                      RandomListCase{"LongListsFewNumbers", 20, 1000, 5000, 50, 0.05, 6},
+                      // A long list with trace numbers repeated as the edit lists of long lines
+                      // repeat them.
+                      RandomListCase{"LongList", 1, 8000, 8000, 5000, 0.01, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class RemoveDuplicates : public ProcessingStateTableTest<ListCase> {};
 

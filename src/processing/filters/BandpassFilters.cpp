@@ -10,9 +10,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -321,9 +326,18 @@ bool BandpassBandWithinOnePair(int TypeCode, float P5, float P6, int Samples)
 
 double TimeDependentCornerLimit(double Interval) { return Interval > 0.0 ? 0.45 / Interval : 0.0; }
 
+namespace {
+bool judgedMovingBand(FilterArray& Input, FilterArray& Output, int N, int M, const std::vector<ButterworthSections>& at,
+                      double F1, double F2, double F3, double F4, double Interval, MovingBandJudgement& Judgement);
+} // namespace
+
 void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
-                            double Interval, bool& FirstTrace, bool TimeDependent)
+                            double Interval, bool& FirstTrace, bool TimeDependent, MovingBandJudgement* Judgement)
 {
+    if (Judgement) {
+        Judgement->Judged = false;
+        Judgement->Windows.clear();
+    }
     N = ClampToFilterBuffer(N);
     const int pad = std::max(N < MaxSamplesPerTrace - 50 ? 50 : MaxSamplesPerTrace - N, 0);
     const int M = N + pad;
@@ -345,10 +359,21 @@ void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, doub
     const auto lowered = [limit](double f) { return std::min(f, limit); };
     const std::vector<ButterworthSections>& at = timeDependentDesigns().prepare(
         N, M, lowered(F1), lowered(F2), lowered(F3), lowered(F4), Interval, cosines);
-    for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, at[j]));
-    for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], at[p]));
     // The last design made is that of sample 1.
     c = at[1];
+    if (Judgement && judgedMovingBand(Input, Output, N, M, at, F1, F2, F3, F4, Interval, *Judgement)) return;
+    // Judged afterwards, the input kept for it.
+    thread_local std::unique_ptr<FilterArray> kept;
+    if (Judgement) {
+        if (!kept) kept = std::make_unique<FilterArray>();
+        std::copy_n(Input.begin(), static_cast<std::size_t>(N) + 1, kept->begin());
+    }
+    for (int j = 1; j <= M; ++j) Input[j] = static_cast<float>(forward.step(j <= N ? Input[j] : 0.0f, at[j]));
+    for (int p = M; p >= 1; --p) Output[p] = static_cast<float>(backward.step(Input[p], at[p]));
+    if (Judgement) {
+        Judgement->Windows = MovingBandWindowEnergies(*kept, Output, N, F1, F2, F3, F4, Interval, Judgement->Count);
+        Judgement->Judged = true;
+    }
 }
 
 namespace {
@@ -578,6 +603,182 @@ std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input,
         for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
     return windows;
 }
+
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// AVX-512 has fused multiply-adds: none may be made of the cascade's products and sums, which
+// are rounded one by one as the scalar cascade rounds them (clang fuses no operations of
+// separate intrinsics).
+#if !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+// The moving band and the fixed bands of its windows side by side in the eight lanes of one
+// AVX-512 register, both passes at once: lane 0 the moving band, whose sections are put in at every
+// sample; lanes 1..7 the fixed bands of up to seven windows (lanes without one have no sections and
+// give 0). Each lane does the scalar cascade's arithmetic operation for operation, so lane 0 gives
+// the numbers of the moving band's own passes and each other lane those of its fixed band. The
+// memory of the sections lies in rings of four as in LaneCascade.
+struct WideLanes {
+    static constexpr int Count = 8;
+    __m512d G[SectionCount + 1], B1[SectionCount + 1], B2[SectionCount + 1], B3[SectionCount + 1], B4[SectionCount + 1];
+    __m512d ring[SectionCount + 1][4];
+
+    // Lanes 1..count from bands[0..count - 1], the rings cleared.
+    __attribute__((target("avx512f"))) void start(const ButterworthSections* bands, int count)
+    {
+        for (int k = 1; k <= SectionCount; ++k) {
+            double g[Count] = {}, b1[Count] = {}, b2[Count] = {}, b3[Count] = {}, b4[Count] = {};
+            for (int l = 1; l <= count; ++l) {
+                g[l] = bands[l - 1].G[k];
+                b1[l] = bands[l - 1].B1[k];
+                b2[l] = bands[l - 1].B2[k];
+                b3[l] = bands[l - 1].B3[k];
+                b4[l] = bands[l - 1].B4[k];
+            }
+            G[k] = _mm512_loadu_pd(g);
+            B1[k] = _mm512_loadu_pd(b1);
+            B2[k] = _mm512_loadu_pd(b2);
+            B3[k] = _mm512_loadu_pd(b3);
+            B4[k] = _mm512_loadu_pd(b4);
+        }
+        clear();
+    }
+    __attribute__((target("avx512f"))) void clear()
+    {
+        for (auto& sections : ring)
+            for (__m512d& v : sections) v = _mm512_setzero_pd();
+    }
+    // One step of the cascade, the moving band's sections of this sample in lane 0: x goes in
+    // and comes out.
+    template <int Phase>
+    __attribute__((target("avx512f"), always_inline)) inline void step(__m512d& x, const ButterworthSections& moving)
+    {
+        constexpr int back1 = (Phase + 3) & 3, back2 = (Phase + 2) & 3, back3 = (Phase + 1) & 3, back4 = Phase;
+        const __m512d two = _mm512_set1_pd(2.0);
+#pragma GCC unroll 5
+        for (int k = 1; k <= SectionCount; ++k) {
+            __m512d* in = ring[k - 1];
+            const __m512d* out = ring[k];
+            // The fixed lanes' coefficients with the moving band's in lane 0.
+            const __m512d g = _mm512_mask_broadcastsd_pd(G[k], 1, _mm_load_sd(&moving.G[k]));
+            const __m512d b1 = _mm512_mask_broadcastsd_pd(B1[k], 1, _mm_load_sd(&moving.B1[k]));
+            const __m512d b2 = _mm512_mask_broadcastsd_pd(B2[k], 1, _mm_load_sd(&moving.B2[k]));
+            const __m512d b3 = _mm512_mask_broadcastsd_pd(B3[k], 1, _mm_load_sd(&moving.B3[k]));
+            const __m512d b4 = _mm512_mask_broadcastsd_pd(B4[k], 1, _mm_load_sd(&moving.B4[k]));
+            const __m512d u =
+                _mm512_mul_pd(g, _mm512_add_pd(_mm512_sub_pd(x, _mm512_mul_pd(two, in[back2])), in[back4]));
+            __m512d y = _mm512_sub_pd(u, _mm512_mul_pd(b1, out[back1]));
+            y = _mm512_sub_pd(y, _mm512_mul_pd(b2, out[back2]));
+            y = _mm512_sub_pd(y, _mm512_mul_pd(b3, out[back3]));
+            y = _mm512_sub_pd(y, _mm512_mul_pd(b4, out[back4]));
+            in[back4] = x;
+            x = y;
+        }
+        ring[SectionCount][back4] = x;
+    }
+    // Forward step j: the input sample in every lane; the output rounded to single precision
+    // into Lanes[8 j ..] and, lane 0's, into Input[j].
+    template <int Phase>
+    __attribute__((target("avx512f"), always_inline)) inline void forward(FilterArray& Input, int N, int j,
+                                                                          const ButterworthSections& moving, float* Lanes)
+    {
+        __m512d x = _mm512_set1_pd(j <= N ? static_cast<double>(Input[j]) : 0.0);
+        step<Phase>(x, moving);
+        const __m256 y = _mm512_maskz_cvtpd_ps(0xFF, x);
+        _mm256_storeu_ps(Lanes + Count * j, y);
+        Input[j] = _mm256_cvtss_f32(y);
+    }
+    // Backward step q: the forward outputs in; the outputs rounded to single precision into
+    // Lanes[8 q ..] and, lane 0's, into Output[q].
+    template <int Phase>
+    __attribute__((target("avx512f"), always_inline)) inline void backward(FilterArray& Output, int q,
+                                                                           const ButterworthSections& moving, float* Lanes)
+    {
+        __m512d x = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(Lanes + Count * q));
+        step<Phase>(x, moving);
+        const __m256 y = _mm512_maskz_cvtpd_ps(0xFF, x);
+        _mm256_storeu_ps(Lanes + Count * q, y);
+        Output[q] = _mm256_cvtss_f32(y);
+    }
+};
+
+// The moving band's two passes over Input[1..N] and zeros up to M (sections at[1..M]) and the fixed
+// bands of count (1..7) windows beside it; Lanes (8 (M + 1) floats) receives each lane's output.
+__attribute__((target("avx512f"))) void movingBandInWideLanes(FilterArray& Input, FilterArray& Output, int N, int M,
+                                                              const std::vector<ButterworthSections>& at,
+                                                              const ButterworthSections* bands, int count, float* Lanes)
+{
+    WideLanes w;
+    w.start(bands, count);
+    int j = 1;
+    for (; j + 3 <= M; j += 4) {
+        w.forward<0>(Input, N, j, at[static_cast<std::size_t>(j)], Lanes);
+        w.forward<1>(Input, N, j + 1, at[static_cast<std::size_t>(j) + 1], Lanes);
+        w.forward<2>(Input, N, j + 2, at[static_cast<std::size_t>(j) + 2], Lanes);
+        w.forward<3>(Input, N, j + 3, at[static_cast<std::size_t>(j) + 3], Lanes);
+    }
+    if (j <= M) w.forward<0>(Input, N, j, at[static_cast<std::size_t>(j)], Lanes), ++j;
+    if (j <= M) w.forward<1>(Input, N, j, at[static_cast<std::size_t>(j)], Lanes), ++j;
+    if (j <= M) w.forward<2>(Input, N, j, at[static_cast<std::size_t>(j)], Lanes), ++j;
+    w.clear();
+    int q = M;
+    for (; q - 3 >= 1; q -= 4) {
+        w.backward<0>(Output, q, at[static_cast<std::size_t>(q)], Lanes);
+        w.backward<1>(Output, q - 1, at[static_cast<std::size_t>(q) - 1], Lanes);
+        w.backward<2>(Output, q - 2, at[static_cast<std::size_t>(q) - 2], Lanes);
+        w.backward<3>(Output, q - 3, at[static_cast<std::size_t>(q) - 3], Lanes);
+    }
+    if (q >= 1) w.backward<0>(Output, q, at[static_cast<std::size_t>(q)], Lanes), --q;
+    if (q >= 1) w.backward<1>(Output, q, at[static_cast<std::size_t>(q)], Lanes), --q;
+    if (q >= 1) w.backward<2>(Output, q, at[static_cast<std::size_t>(q)], Lanes), --q;
+}
+#if !defined(__clang__)
+#pragma GCC pop_options
+#endif
+#endif
+
+bool judgedMovingBand(FilterArray& Input, FilterArray& Output, int N, int M, const std::vector<ButterworthSections>& at,
+                      double F1, double F2, double F3, double F4, double Interval, MovingBandJudgement& Judgement)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    // Seven windows at the most beside the band.
+    if (!avx512 || MovingBandPlainLanes || MovingBandNarrowLanes || Judgement.Count < 1 ||
+        Judgement.Count > WideLanes::Count - 1)
+        return false;
+    thread_local WindowBands run;
+    run.prepare(N, Judgement.Count, F1, F2, F3, F4, Interval);
+    std::vector<MovingBandWindow>& windows = Judgement.Windows;
+    windows = run.windows;
+    const auto beside = static_cast<int>(windows.size());
+    thread_local std::vector<float> lanes;
+    lanes.resize(static_cast<std::size_t>(WideLanes::Count) * (static_cast<std::size_t>(M) + 1));
+    movingBandInWideLanes(Input, Output, N, M, at, run.bands.data(), beside, lanes.data());
+    // Each window's fixed energy summed from its last sample down, as the backward pass comes.
+    for (int w = 0; w < beside; ++w) {
+        MovingBandWindow& window = windows[static_cast<std::size_t>(w)];
+        double sum = 0.0;
+        for (int q = window.Last; q >= window.First; --q) {
+            const float v = lanes[static_cast<std::size_t>(WideLanes::Count) * static_cast<std::size_t>(q) + 1 +
+                                  static_cast<std::size_t>(w)];
+            sum += static_cast<double>(v) * v;
+        }
+        window.Fixed = sum;
+    }
+    for (MovingBandWindow& window : windows)
+        for (int q = window.First; q <= window.Last; ++q) window.Moving += static_cast<double>(Output[q]) * Output[q];
+    Judgement.Judged = true;
+    return true;
+#else
+    (void)Input, (void)Output, (void)N, (void)M, (void)at, (void)F1, (void)F2, (void)F3, (void)F4, (void)Interval,
+        (void)Judgement;
+    return false;
+#endif
+}
+
+} // namespace
 
 // --- Walsh band-pass -----------------------------------------------------------------------
 

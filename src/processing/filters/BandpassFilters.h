@@ -79,21 +79,9 @@ bool BandpassBandWithinOnePair(int TypeCode, float P5, float P6, int Samples);
 void DesignButterworthSections(int Count, double* G, double* B1, double Low, double High, double Interval, double* B2,
                                double* B3, double* B4);
 
-// Zero-phase recursive band-pass of Input[1..N] into Output[1..N]: five Butterworth sections
-// run forward, then backward over the trace followed by pad zeros (50, fewer when N + 50
-// would pass 65000, none from 65000 on). Interval = 0.001 * TimeIncrement. Fixed mode: the
-// band F1..F2, designed into ButterworthSectionCoefficients when FirstTrace is set (it is then
-// cleared) and reused otherwise. TimeDependent: the low corner moves linearly from F1 at the
-// start to F3 at sample N, the high corner from F2 to F4, redesigned at every sample; the four
-// corners are first lowered to TimeDependentCornerLimit (a design redone at every sample next
-// to the Nyquist frequency rings up and creates energy). The forward pass is left in
-// Input[1..N + pad].
 // The highest corner of the time-dependent band-pass for samples of Interval (as
 // RecursiveBandpassTrace receives it): 0.9 times the Nyquist frequency.
 double TimeDependentCornerLimit(double Interval);
-
-void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
-                            double Interval, bool& FirstTrace, bool TimeDependent);
 
 // One window of a trace filtered by the moving band of RecursiveBandpassTrace (TimeDependent):
 // its samples First..Last, the energy the moving band's output holds there, and the energy the
@@ -103,6 +91,31 @@ struct MovingBandWindow {
     int First = 0, Last = 0;
     double Moving = 0.0, Fixed = 0.0;
 };
+
+// The windows a trace of the moving band is judged in, asked of RecursiveBandpassTrace: Count
+// windows; when the band filters the trace (TimeDependent, N above 0), Windows receives them as
+// MovingBandWindowEnergies gives them for its input and output, to the last bit, and Judged is
+// set. Where the processor has AVX-512 and Count is at most 7, the fixed bands of the windows run
+// beside the moving band in the lanes of its own passes.
+struct MovingBandJudgement {
+    int Count = 0;
+    bool Judged = false;
+    std::vector<MovingBandWindow> Windows;
+};
+
+// Zero-phase recursive band-pass of Input[1..N] into Output[1..N]: five Butterworth sections
+// run forward, then backward over the trace followed by pad zeros (50, fewer when N + 50
+// would pass 65000, none from 65000 on). Interval = 0.001 * TimeIncrement. Fixed mode: the
+// band F1..F2, designed into ButterworthSectionCoefficients when FirstTrace is set (it is then
+// cleared) and reused otherwise. TimeDependent: the low corner moves linearly from F1 at the
+// start to F3 at sample N, the high corner from F2 to F4, redesigned at every sample; the four
+// corners are first lowered to TimeDependentCornerLimit (a design redone at every sample next
+// to the Nyquist frequency rings up and creates energy); Judgement, when given, is filled (see
+// there). The forward pass is left in Input[1..N + pad].
+void RecursiveBandpassTrace(FilterArray& Input, FilterArray& Output, int N, double F1, double F2, double F3, double F4,
+                            double Interval, bool& FirstTrace, bool TimeDependent,
+                            MovingBandJudgement* Judgement = nullptr);
+
 // The Windows equal windows of samples 1..N (the last takes what the division leaves): Input the
 // trace as it went into the moving band, Output what came out; the other arguments as
 // RecursiveBandpassTrace's. The fixed band of each window runs as the fixed mode does, its two
@@ -115,6 +128,10 @@ std::vector<MovingBandWindow> MovingBandWindowEnergies(const FilterArray& Input,
 // The four windows side by side are one AVX2 register where the processor has AVX2, else two SSE2
 // registers; set, always the two SSE2 registers (the tests run both).
 inline bool MovingBandPlainLanes = false;
+// Set, the moving band and the fixed bands of its windows do not run side by side in AVX-512
+// registers: the band runs alone and its windows as MovingBandWindowEnergies runs them (the tests
+// run both).
+inline bool MovingBandNarrowLanes = false;
 
 // Band-pass of Input[1..N] in the sequency domain into Output: the trace is padded with zeros
 // to n = the next power of two, at least 256, and Walsh transformed; sequency positions

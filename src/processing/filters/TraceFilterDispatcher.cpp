@@ -396,8 +396,13 @@ bool PrepareTimeDependentDecon(std::string& Refusal)
 }
 
 void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux, int& WindowLength,
-                      float& ReferenceNorm, bool FirstTrace, bool& NonAmplitude, bool& Handled, int TraceNumber)
+                      float& ReferenceNorm, bool FirstTrace, bool& NonAmplitude, bool& Handled, int TraceNumber,
+                      MovingBandJudgement* Judgement)
 {
+    if (Judgement) {
+        Judgement->Judged = false;
+        Judgement->Windows.clear();
+    }
     StepParameters& s = CurrentStepParameters;
     NonAmplitude = false;
     Handled = true;
@@ -578,7 +583,7 @@ void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux,
         if (kind == Filter::Butterworth)
             RecursiveBandpassTrace(Input, Output, N, s.p4, s.p5, 0.0, 0.0, 0.001 * dt, first, false);
         else
-            RecursiveBandpassTrace(Input, Output, N, s.p4, s.p5, s.p6, s.p7, 0.001 * dt, first, true);
+            RecursiveBandpassTrace(Input, Output, N, s.p4, s.p5, s.p6, s.p7, 0.001 * dt, first, true, Judgement);
         break;
     }
     case Filter::Walsh: WalshBandpassTrace(Input, Output, N, s.p4, s.p5, s.p6, s.p7); break;

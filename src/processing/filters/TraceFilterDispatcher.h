@@ -14,6 +14,7 @@
 // ResetTraceFilterRunCache forgets them (the runner calls it before each run).
 
 #include "base/SharedState.h"
+#include "processing/filters/BandpassFilters.h"
 
 #include <string>
 #include <vector>
@@ -30,9 +31,13 @@
 //    frequency and phase).
 //  - TraceNumber: the 1-based number of the trace; with x4 = 1 the range labels pass traces
 //    outside p2..p3 unchanged.
+//  - Judgement: for "filter/timedependent", the windows in which a trace the band filters is
+//    judged (MovingBandJudgement, RecursiveBandpassTrace); not judged for a trace it passes
+//    unchanged or leaves zero.
 // Aux is the gain curve, reference or background trace of the runner, or work.
 void ApplyTraceFilter(FilterArray& Input, FilterArray& Output, FilterArray& Aux, int& WindowLength,
-                      float& ReferenceNorm, bool FirstTrace, bool& NonAmplitude, bool& Handled, int TraceNumber);
+                      float& ReferenceNorm, bool FirstTrace, bool& NonAmplitude, bool& Handled, int TraceNumber,
+                      MovingBandJudgement* Judgement = nullptr);
 
 // True for the labels whose output trace depends on its own input trace, its number and the
 // step's parameters alone ("deconvolution", "add random noise"): the runner hands their traces
