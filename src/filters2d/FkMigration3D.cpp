@@ -55,7 +55,9 @@ bool writeSemblanceWeights(const StepParameterCells& Cells, double velocity, con
     StepResultDataFilePath = data;
     StepResultParameterFilePath = dataHeader;
     StepParameterCells semblance{0, 1, 1, 1, static_cast<float>(velocity), Cells.P6, Cells.P7, 0.0f};
+    SemblanceHeadersWritten = false;
     SemblanceAnalysis(Error, "3D-semblance", semblance);
+    SemblanceHeadersWritten = true;
     StepResultDataFilePath = output;
     StepResultParameterFilePath = outputHeader;
     const int written = NumberOfTraces;

@@ -473,7 +473,7 @@ void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells
     }
     if (!failed) write();
     volume.release();
-    if (!failed && narrowed.count() > 0)
+    if (!failed && SemblanceHeadersWritten && narrowed.count() > 0)
         AddStepEndMessage(RanStepLabel(Label) + ": the output is written in sample format 1 (\"old 32 bit floating point\"): " +
                           narrowed.text("old 32 bit floating point"));
     if (!rescale) {

@@ -31,6 +31,11 @@
 
 void SemblanceAnalysis(bool& Error, const std::string& Label, StepParameterCells& Cells);
 
+// False while a step runs the semblance for its samples alone (the weights of the 3D-fk
+// migration, whose output keeps the input's headers): what the single-float headers round is
+// then not said.
+inline thread_local bool SemblanceHeadersWritten = true;
+
 // Bytes above which the results of modes 0 and 1 go through the work file instead of memory;
 // 0 takes the available physical memory (tests set a limit).
 inline std::uint64_t SemblanceResultMemoryLimit = 0;

@@ -564,8 +564,16 @@ std::vector<Description> descriptions()
           param("p5", "migration velocity", Velocity, "0.1"),
           readWhen(param("p6", "aperture width of the semblance (p1 = 1)", Distance, "1"), "p1", {1}),
           readWhen(param("p7", "envelope frequency of the semblance (p1 = 1)", Frequency, "100"), "p1", {1})}},
-        {"semblance", "Coherence along diffraction hyperbolas.", semblance},
-        {"3D-semblance", "Coherence along diffraction hyperbolas of a 3D file.", semblance},
+        {"semblance",
+         "Coherence along diffraction hyperbolas. The output is written in sample format 1 (\"old 32 bit floating "
+         "point\"), whose trace headers hold positions as single floats (map positions to about 0.5 m): the step "
+         "says how far they were rounded.",
+         semblance},
+        {"3D-semblance",
+         "Coherence along diffraction hyperbolas of a 3D file. The output is written in sample format 1 (\"old 32 "
+         "bit floating point\"), whose trace headers hold positions as single floats (map positions to about 0.5 "
+         "m): the step says how far they were rounded.",
+         semblance},
         {"rotate 2 components", "Rotates the two horizontal components of each station.", {}},
         {"deconvolution/shap.", "Wiener deconvolution or shaping designed on a time window.",
          {param("type", "desired output: 1 spike, 2 spike at the lag, 3 the shaping wavelet, 4 zero-phase and 5 "

@@ -6,6 +6,7 @@
 #include "FkStepTestSupport.h"
 #include "base/BaseTestSupport.h"
 #include "base/WorkerThreads.h"
+#include "processing/ClippedSamples.h"
 #include "processing/fk/FkVolume.h"
 #include "base/FileNames.h"
 
@@ -314,7 +315,15 @@ TEST_F(FkMigration3DTest, SemblanceWeightingKeepsEachTracesOwnHeader)
     });
     readHeader(header);
     StepParameterCells cells{0, 1, 0, 0, 1.0f, 0.1f, 0.3f, 500.0f};
-    ASSERT_TRUE(migrate(cells));
+    Dialogs().reset();
+    {
+        // As the step runners run it: what it says is shown when it ends.
+        const bool error = false, abort = false;
+        const StepClipReport report(error, abort);
+        ASSERT_TRUE(migrate(cells));
+    }
+    // The weights' own single-float headers are not the output's: nothing is said of them.
+    for (const std::string& text : Dialogs().texts()) EXPECT_EQ(text.find("sample format 1"), std::string::npos) << text;
     for (int t = 1; t <= lines * perLine; ++t) {
         const int l = (t - 1) / perLine + 1, p = (t - 1) % perLine + 1;
         const TraceHeader h = ReadTestTrace(out(), t);
