@@ -338,6 +338,8 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
         const std::string folder = "row" + std::to_string(++number);
         chooseFormat(r.format);
         choose(form->OutputFormatBox, r.output);
+        // The user's own choice, also where the window showed it already.
+        OutputFormatChosenByUser = true;
         form->UpdateTraceheadersImportDir->setChecked(true);
         choose(form->UpdateTraceHeaders, r.update);
         form->UpdateTraceHeadersChange();
