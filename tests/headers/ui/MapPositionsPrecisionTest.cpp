@@ -5,7 +5,7 @@
 // singles (the positions of an old file saved into a new one). In every cell each trace's
 // positions and distance are the hand values to 1 mm, or the loss is asked first (a write into
 // singles) or said (work along positions held on a staircase). The line: 223 traces 0.25 m
-// apart, from E 405769.50, N 5255930.25, 0.15 m east and 0.20 m north per trace; its hand values
+// apart, from E 405769.51, N 5255930.25, 0.15 m east and 0.20 m north per trace; its hand values
 // are the projection onto it and the hand sums along it.
 //
 // Beside it, distances from degrees: refused where the window wrote the angles, asked where every
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int Traces = 223;
-constexpr double E0 = 405769.50, N0 = 5255930.25, DE = 0.15, DN = 0.20, Step = 0.25;
+constexpr double E0 = 405769.51, N0 = 5255930.25, DE = 0.15, DN = 0.20, Step = 0.25;
 double LineE(int i) { return E0 + DE * (i - 1); }
 double LineN(int i) { return N0 + DN * (i - 1); }
 
@@ -150,8 +150,8 @@ protected:
         if (method == "table: save changes") {
             // The surveyor's ends typed to the centimetre and the line between them.
             for (int column : {TableShotXColumn, TableReceiverXColumn}) {
-                type(1, column, "405769.50");
-                type(Traces, column, "405802.80");
+                type(1, column, "405769.51");
+                type(Traces, column, "405802.81");
             }
             for (int column : {TableShotYColumn, TableReceiverYColumn}) {
                 type(1, column, "5255930.25");
