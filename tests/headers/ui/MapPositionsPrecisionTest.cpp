@@ -33,6 +33,26 @@ constexpr int Traces = 223;
 constexpr double E0 = 405769.51, N0 = 5255930.25, DE = 0.15, DN = 0.20, Step = 0.25;
 double LineE(int i) { return E0 + DE * (i - 1); }
 double LineN(int i) { return N0 + DN * (i - 1); }
+// The same track in degrees (latitude, longitude), as a GPS log gives it.
+double Latitude(int i) { return 47.45 + 1.8e-6 * (i - 1); }
+double Longitude(int i) { return 7.75 + 2e-6 * (i - 1); }
+// A millimetre of latitude in degrees.
+constexpr double MillimetreOfDegree = 0.001 / 111000.0;
+
+// A RAMAC log of decimal degrees with a fix every 5 traces, in the project's ASCII folder.
+std::string RamacLog(const TempDir& dir)
+{
+    std::filesystem::create_directories(dir.file("ASCII"));
+    const std::string G = dir.file("ASCII/LINE.COR");
+    std::ofstream out(G);
+    char line[200];
+    for (int i = 1; i <= Traces; i += 5) {
+        std::snprintf(line, sizeof line, "%d\t2024-05-10\t10:12:13\t%.8f\tN\t%.8f\tE\t412.5\r\n", i, Latitude(i),
+                      Longitude(i));
+        out << line;
+    }
+    return G;
+}
 
 enum class Profile {
     Old,       // "old 16 bit integer": positions as single floats
@@ -72,6 +92,9 @@ Expected handValues(const std::string& method, int i)
     // Lateral offset 1 to the left of the direction (0.6, 0.8): (0.8, -0.6) off every trace.
     if (method == "correct for offset in profile direction") return {LineE(i) + 0.8, LineN(i) - 0.6, along};
     if (method == "subtract constant value") return {LineE(i) - 405000.37, LineN(i) - 5255000.21, along};
+    // The log's degrees, latitude in x, placed along the traces between the fixes; a log
+    // without distances gives every trace distance 0.
+    if (method == "RAMAC-GPS") return {Latitude(i), Longitude(i), 0.0};
     return {LineE(i), LineN(i), along};
 }
 
@@ -129,6 +152,7 @@ protected:
             window.CorrectOffsetSmoothTraces->setValue(10);
         }
         if (method == "ASCII-file/interpol.") Dialogs().queueFileChoice({surveyorFile()});
+        if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
         window.ActualizeButtonClick();
     }
 
@@ -196,7 +220,8 @@ TEST_P(MapPositionsPrecisionTest, PositionsAndDistancesKeptToAMillimetreOrTheLos
     for (int i = 1; i <= Traces; ++i) {
         const TraceHeader h = ReadTestTrace(data, i);
         const Expected e = handValues(c.method, i);
-        const bool right = std::fabs(h.ReceiverX - e.x) <= 1e-3 && std::fabs(h.ReceiverY - e.y) <= 1e-3 &&
+        const double near = c.method == "RAMAC-GPS" ? MillimetreOfDegree : 1e-3;
+        const bool right = std::fabs(h.ReceiverX - e.x) <= near && std::fabs(h.ReceiverY - e.y) <= near &&
                            std::fabs(h.Distance - e.d) <= 1e-3;
         if (!right && c.loss == Loss::None && wrong++ < 3)
             ADD_FAILURE() << "trace " << i << ": x " << h.ReceiverX << " y " << h.ReceiverY << " d " << h.Distance
@@ -227,6 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         Cell{"asciiInterpol_old", "ASCII-file/interpol.", P::Old, L::Asked},
         Cell{"asciiInterpol_new", "ASCII-file/interpol.", P::New, L::None},
         Cell{"asciiInterpol_inherited", "ASCII-file/interpol.", P::Inherited, L::None},
+        // A GPS log's degrees: singles hold a latitude of 47 degrees to 0.4 m.
+        Cell{"ramacGps_old", "RAMAC-GPS", P::Old, L::Asked},
+        Cell{"ramacGps_new", "RAMAC-GPS", P::New, L::None},
+        Cell{"ramacGps_inherited", "RAMAC-GPS", P::Inherited, L::None},
         // Work along the positions as held: right at full precision, said over a staircase in
         // either format.
         Cell{"distancies_old", "calculate distancies", P::Old, L::Said},
@@ -288,27 +317,12 @@ protected:
             [&](int i, TraceHeader& h) {
                 h.Distance = Step * (i - 1);
                 if (p == DegreesChain::Map) h.ReceiverX = LineE(i), h.ReceiverY = LineN(i);
-                if (p == DegreesChain::Degrees) h.ReceiverX = 47.45 + 1.8e-6 * (i - 1), h.ReceiverY = 7.75 + 2e-6 * (i - 1);
+                if (p == DegreesChain::Degrees) h.ReceiverX = Latitude(i), h.ReceiverY = Longitude(i);
                 if (p == DegreesChain::Local) h.ReceiverX = Step * (i - 1);
                 h.ShotX = h.ReceiverX, h.ShotY = h.ReceiverY;
                 h.EnsembleNo = 1;
             },
             2);
-    }
-
-    // A RAMAC log of decimal degrees with a fix every 5 traces.
-    std::string ramacLog()
-    {
-        std::filesystem::create_directories(dir.file("ASCII"));
-        const std::string G = dir.file("ASCII/LINE.COR");
-        std::ofstream out(G);
-        char line[200];
-        for (int i = 1; i <= Traces; i += 5) {
-            std::snprintf(line, sizeof line, "%d\t2024-05-10\t10:12:13\t%.8f\tN\t%.8f\tE\t412.5\r\n", i,
-                          47.45 + 1.8e-6 * (i - 1), 7.75 + 2e-6 * (i - 1));
-            out << line;
-        }
-        return G;
     }
 
     void step(const std::string& method)
@@ -318,7 +332,7 @@ protected:
         window.FormShow();
         window.TypeEdit->setEditText(QString::fromStdString(method));
         window.StartDistanceEdit->setText("0");
-        if (method == "RAMAC-GPS") Dialogs().queueFileChoice({ramacLog()});
+        if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
         if (method == "UTM-DEGREE-conversion") window.UTMComboBox->setEditText("utm32n");
         window.ActualizeButtonClick();
     }
