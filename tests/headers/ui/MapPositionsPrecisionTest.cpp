@@ -13,6 +13,7 @@
 
 #include "TabellaTestSupport.h"
 
+#include "base/DataFileOperations.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/ui/TraceHeaderForm.h"
 #include "platform/TextQuery.h"
@@ -231,6 +232,24 @@ TEST_P(MapPositionsPrecisionTest, PositionsAndDistancesKeptToAMillimetreOrTheLos
     // Where the loss is asked or said, it is real: the values are not all right.
     if (c.loss != Loss::None) {
         EXPECT_GT(wrong, 0) << "nothing lost, yet asked or said";
+    }
+}
+
+// Cancel at the question leaves the old file byte for byte as it was, for a window method and for
+// the table's save; the probe that found the loss changed nothing either.
+TEST_F(MapPositionsPrecisionTest, CancelAtTheQuestionLeavesTheOldFileAsItWas)
+{
+    for (const std::string method : {"fileheader", "table: save changes"}) {
+        SCOPED_TRACE(method);
+        writeLine(Profile::Old);
+        const auto before = FileBytes(data);
+        const auto header = FileBytes(DataFilePairRule(data));
+        if (method == "fileheader") Dialogs().queueAnswer(mbOK); // "you want to actualize ..."
+        Dialogs().queueAnswer(mbCancel);
+        run(method);
+        EXPECT_EQ(FileBytes(data), before);
+        EXPECT_EQ(FileBytes(DataFilePairRule(data)), header);
+        EXPECT_FALSE(std::filesystem::exists(WorkFilePath)) << WorkFilePath;
     }
 }
 
