@@ -779,9 +779,6 @@ void TTraceHeaderForm::ActualizeButtonClick()
     const std::string consequence = SinglePositionsConsequence(m);
     const std::string said = consequence.empty() ? std::string() : SinglePositionsOfFileText(file, consequence);
     const int gpsTimesFormat = GPSTimesFormat->ItemIndex();
-    // What a record of the old formats would round is written only when the user agrees.
-    std::string range;
-    const bool angles = WritesAngles(m, gpsTimesFormat) || (!WritesLengths(m, gpsTimesFormat) && ReceiversMayBeDegrees(file, range));
     // The workers know that this window runs them (the offsets file applies then), and the
     // parameters as typed.
     const auto writes = [&update] {
@@ -800,17 +797,24 @@ void TTraceHeaderForm::ActualizeButtonClick()
         for (const std::function<void()>& write : update.writes) write();
     };
     // What a record of the old formats would round is written only when the user agrees. Not
-    // probed: the methods that write no x, y or distance (and rewrite the header file).
-    PositionNarrowingQuestion narrowing("\"" + m + "\"", angles);
-    const bool probed = !isOneOf(m, {"tabella", "IDS-Times", "topography (x,z values)", "second profile marker positions",
-                                     "get ensemble/scandir.from coord."});
+    // probed: the methods that write no x, y or distance (and rewrite the header file). The
+    // positions are angles where the method writes them, or keeps them where they lie as
+    // degrees do.
     const auto readHeader = [&file] {
         ParameterFilePath = DataFilePairRule(file);
         SecondParameterFilePath = ParameterFilePath;
         ReadParameterFile(1, 0, 0);
     };
     readHeader();
-    if (probed && !narrowing.askFirst(file, SampleFormat, [&] {
+    const int format = SampleFormat;
+    const bool probed = (format == 0 || format == 1) &&
+                        !isOneOf(m, {"tabella", "IDS-Times", "topography (x,z values)",
+                                     "second profile marker positions", "get ensemble/scandir.from coord."});
+    std::string range;
+    const bool angles = WritesAngles(m, gpsTimesFormat) ||
+                        (probed && !WritesLengths(m, gpsTimesFormat) && ReceiversMayBeDegrees(file, range));
+    PositionNarrowingQuestion narrowing("\"" + m + "\"", angles);
+    if (probed && !narrowing.askFirst(file, format, [&] {
             readHeader();
             writes();
         }))
