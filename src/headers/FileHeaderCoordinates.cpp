@@ -21,27 +21,29 @@ void TraceCoordinatesFromFileHeader(int n, int m, double& X, double& Y, double& 
     if (d != 'X' && d != 'Y' && c != 'X' && c != 'Y') return;
     if (m < 1) m = 1;
 
-    float e = static_cast<float>(ZStart);
+    // Everything in double precision: map coordinates (a northing near 5,140,000 m) held as
+    // single floats would step by 0.5 m, and so would the distance, which starts at them.
+    double e = ZStart;
     CurrentTraceHeader.ScanDirection = 0;
     if (d == 'X') {
-        e = static_cast<float>(XStart);
+        e = XStart;
         CurrentTraceHeader.ScanDirection = 1;
     } else if (d == 'Y') {
-        e = static_cast<float>(YStart);
+        e = YStart;
         CurrentTraceHeader.ScanDirection = 2;
     }
-    float a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
     if (d == 'Y') {
-        a0 = static_cast<float>(YStart), a1 = static_cast<float>(YEnd);
-        b0 = static_cast<float>(XStart), b1 = static_cast<float>(XEnd);
+        a0 = YStart, a1 = YEnd;
+        b0 = XStart, b1 = XEnd;
     } else {
-        a0 = static_cast<float>(XStart), a1 = static_cast<float>(XEnd);
+        a0 = XStart, a1 = XEnd;
         const bool zAcross = c == 'Z' && DataType == 4;
-        b0 = static_cast<float>(zAcross ? ZStart : YStart);
-        b1 = static_cast<float>(zAcross ? ZEnd : YEnd);
+        b0 = zAcross ? ZStart : YStart;
+        b1 = zAcross ? ZEnd : YEnd;
     }
-    const float tn = static_cast<float>(n - 1) * TraceIncrement;
-    const float lm = static_cast<float>(m - 1) * LineIncrement;
+    const double tn = static_cast<double>(n - 1) * static_cast<double>(TraceIncrement);
+    const double lm = static_cast<double>(m - 1) * static_cast<double>(LineIncrement);
 
     if (ThreeD) {
         if (d == 'X') {
@@ -52,18 +54,18 @@ void TraceCoordinatesFromFileHeader(int n, int m, double& X, double& Y, double& 
             Y = YStart + tn;
         }
     } else {
-        const float da = a1 - a0;
-        const float db = b1 - b0;
-        float along = 0, across = 0;
-        if (da == 0.0f) {
+        const double da = a1 - a0;
+        const double db = b1 - b0;
+        double along = 0, across = 0;
+        if (da == 0.0) {
             along = a0;
             across = b0 + tn;
-        } else if (db == 0.0f) {
+        } else if (db == 0.0) {
             along = a0 + tn;
             across = b0 + lm;
         } else {
-            float angle = std::atan(db / da);
-            if (da < 0) angle += static_cast<float>(std::numbers::pi);
+            double angle = std::atan(db / da);
+            if (da < 0) angle += std::numbers::pi;
             along = a0 + std::cos(angle) * tn;
             across = b0 + std::sin(angle) * tn;
         }

@@ -3,6 +3,7 @@
 #include "base/NumericHelpers.h"
 #include "base/TextNumbers.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "headers/WorkFileRewrite.h"
 #include "platform/MessageDialogs.h"
 #include "platform/TextQuery.h"
 
@@ -28,7 +29,7 @@ bool answerNumber(const std::string& text, double& value)
 bool QueryNumber(const std::string& caption, const std::string& prompt, double& value)
 {
     std::string text;
-    return QueryTextLine(caption, prompt, text) && answerNumber(text, value);
+    return QueryMethodText(caption, prompt, text) && answerNumber(text, value);
 }
 
 namespace {
@@ -123,9 +124,9 @@ private:
 // within the file.
 class SmoothReceivers : public HeaderMethod {
 public:
-    explicit SmoothReceivers(float halfWindow) : h_(halfWindow)
+    explicit SmoothReceivers(double halfWindow) : h_(halfWindow)
     {
-        const double s = std::nearbyint(static_cast<double>(halfWindow));
+        const double s = std::nearbyint(halfWindow);
         s_ = s > 0 ? static_cast<std::int64_t>(std::min(s, 1e9)) : 0;
     }
     bool apply(std::int64_t i, TraceHeader& h, TraceSource& source) override
@@ -227,10 +228,10 @@ public:
         if (!receiversCarryPositions(source, fileName_, false, "not projected on x")) return false;
         // Cancel keeps the start distance; a text that is no number ends the run.
         std::string text;
-        if (QueryTextLine("start distance", "enter start distance", text)) {
+        if (QueryMethodText("start distance", "enter start distance", text)) {
             double v = 0.0;
             if (!answerNumber(text, v)) return false;
-            StartDistanceForDistances = static_cast<float>(v);
+            StartDistanceForDistances = v;
         }
         // The reference receiver, as the traces come.
         TraceHeader h;
@@ -325,8 +326,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
-                                                  float Param2, float Param3)
+std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, double Param1,
+                                                  double Param2, double Param3)
 {
     if (name == "EnsembleNo") return std::make_unique<EnsembleNumbers>();
     if (name == "exchange xy-coordinates") return std::make_unique<PerTrace>(exchangeXY);

@@ -24,8 +24,8 @@ inline const std::vector<std::array<double, 3>>* UnnarrowedReceiverPositions = n
 // distances from the receivers ("calculate distancies", "project on x-coord.", "exchange rec.
 // -> distance") refuse, naming FileName, a file whose receivers carry no position (all at 0) or
 // none of their own (all at one point, as a shift of such a file leaves them).
-std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, float Param1,
-                                                  float Param2, float Param3);
+std::unique_ptr<HeaderMethod> MakeHeaderEditMethod(const std::string& name, const std::string& FileName, double Param1,
+                                                  double Param2, double Param3);
 
 // Asks for a number with the single-line question. False on Cancel, and on a text that is no
 // number (reported with the conversion message); value is then unchanged.

@@ -186,17 +186,123 @@ std::string SinglePositionsText(const std::string& fileName, int format, const S
            what + "; the formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep positions at full precision";
 }
 
+PositionStaircase PositionStaircaseOf(const std::vector<double>& x, const std::vector<double>& y,
+                                      const std::vector<std::int32_t>& ensembles, double traceIncrement)
+{
+    PositionStaircase s;
+    const std::size_t n = std::min(x.size(), y.size());
+    const auto sameLine = [&](std::size_t i) {
+        return ensembles.size() < n || ensembles[i] == ensembles[i - 1];
+    };
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!sameLine(i)) continue;
+        const double step = std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+        if (!std::isfinite(step)) continue;
+        ++s.neighbours;
+        if (step == 0.0) ++s.repeated;
+        else steps.push_back(step);
+    }
+    double spacing = traceIncrement > 0.0 ? traceIncrement : HUGE_VAL;
+    s.increment = traceIncrement > 0.0;
+    if (!s.increment && !steps.empty()) spacing = MedianStep(steps);
+    if (!std::isfinite(spacing)) return s;
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<double>& v = k == 0 ? x : y;
+        bool stays = false;
+        double smallest = HUGE_VAL, largest = 0.0;
+        std::vector<double> moves;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (!sameLine(i) || !std::isfinite(v[i]) || !std::isfinite(v[i - 1])) continue;
+            const double d = std::fabs(v[i] - v[i - 1]);
+            if (d == 0.0) {
+                stays = true;
+            } else {
+                moves.push_back(d);
+                smallest = std::min(smallest, d);
+            }
+            largest = std::max(largest, std::fabs(v[i]));
+        }
+        if (!stays || moves.empty() || !(smallest > spacing / 10.0)) continue;
+        // Whole multiples of the smallest step: the grain of the values, not a track that
+        // stands still now and then.
+        const bool lattice = std::all_of(moves.begin(), moves.end(), [&](double d) {
+            const double r = d / smallest;
+            return std::fabs(r - std::nearbyint(r)) <= 1e-6 * r;
+        });
+        if (!lattice || smallest <= s.step) continue;
+        s.axis = k + 1, s.step = smallest, s.at = largest;
+    }
+    s.spacing = spacing;
+    return s;
+}
+
+std::string PositionStaircaseText(const std::string& fileName, const PositionStaircase& staircase,
+                                  const std::string& what)
+{
+    if (!staircase.coarse()) return {};
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "its trace positions step by %.6g in %s (at %.10g; %lld of %lld neighbouring traces at one "
+                  "position) - coarser than a tenth of the %s %.6g",
+                  staircase.step, staircase.axis == 1 ? "x" : "y", staircase.at,
+                  static_cast<long long>(staircase.repeated), static_cast<long long>(staircase.neighbours),
+                  staircase.increment ? "trace spacing" : "step between traces", staircase.spacing);
+    return fileName + ": " + text + (staircase.increment ? " " + std::string(DistanceDimension) : std::string()) +
+           ", as positions once held as single floats are: " + what;
+}
+
 std::string SinglePositionsOfFileText(const std::string& fileName, const std::string& what)
 {
     LoadPositionFileHeader(fileName);
-    if (SampleFormat != 0 && SampleFormat != 1) return {};
     std::vector<double> x, y;
+    std::vector<std::int32_t> ensembles;
     if (!ScanTraceHeaders(fileName, [&](std::int64_t, const TraceHeader& h) {
             x.push_back(double{h.ReceiverX});
             y.push_back(double{h.ReceiverY});
+            ensembles.push_back(h.EnsembleNo);
         }))
         return {};
-    return SinglePositionsText(fileName, SampleFormat, SinglePositionGrainOf(x, y, TraceIncrement), what);
+    const std::string singles =
+        SinglePositionsText(fileName, SampleFormat, SinglePositionGrainOf(x, y, TraceIncrement), what);
+    if (!singles.empty()) return singles;
+    return PositionStaircaseText(fileName, PositionStaircaseOf(x, y, ensembles, TraceIncrement), what);
+}
+
+bool PositionsMayBeDegrees(const std::vector<double>& x, const std::vector<double>& y, std::string* range)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n == 0 || (x[0] == 0.0 && y[0] == 0.0)) return false;
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    bool zero[2] = {true, true};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v[2] = {x[i], y[i]};
+        for (int k = 0; k < 2; ++k) {
+            if (!std::isfinite(v[k])) return false;
+            low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+            zero[k] = zero[k] && v[k] == 0.0;
+        }
+    }
+    if (zero[0] || zero[1]) return false;
+    const auto within = [&](int k, double limit) { return low[k] >= -limit && high[k] <= limit; };
+    if (!((within(0, 90.0) && within(1, 180.0)) || (within(0, 180.0) && within(1, 90.0)))) return false;
+    const auto extent = [&](int k) {
+        return CoordinateText(low[k]) + (high[k] > low[k] ? " - " + CoordinateText(high[k]) : std::string());
+    };
+    if (range) *range = "x " + extent(0) + ", y " + extent(1);
+    return true;
+}
+
+bool ReceiversMayBeDegrees(const std::string& fileName, std::string& range)
+{
+    LoadPositionFileHeader(fileName);
+    std::vector<double> x, y;
+    if (!ScanTraceHeaders(fileName, [&](std::int64_t, const TraceHeader& h) {
+            x.push_back(h.ReceiverX);
+            y.push_back(h.ReceiverY);
+        }))
+        return false;
+    return PositionsMayBeDegrees(x, y, &range);
 }
 
 void ReportOriginDropouts(const std::string& fileName, const std::vector<std::int64_t>& traces,
@@ -310,11 +416,17 @@ private:
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4)
 {
-    if (auto m = MakeHeaderEditMethod(name, FileName, Param1, Param2, Param3)) {
+    // The parameters as typed, where the caller gave them so.
+    const auto typed = [](int k, float param) {
+        const double* exact = TypedHeaderMethodParams ? &(*TypedHeaderMethodParams)[static_cast<std::size_t>(k - 1)] : nullptr;
+        return exact && static_cast<float>(*exact) == param ? *exact : static_cast<double>(param);
+    };
+    const double p1 = typed(1, Param1), p2 = typed(2, Param2), p3 = typed(3, Param3), p4 = typed(4, Param4);
+    if (auto m = MakeHeaderEditMethod(name, FileName, p1, p2, p3)) {
         if (name == "subtract constant value") return std::make_unique<ShiftSayingMovedOrigins>(std::move(m), FileName);
         return m;
     }
-    if (auto m = MakeOffsetCorrectionMethod(name, Param1, Param2, Param3, Param4))
+    if (auto m = MakeOffsetCorrectionMethod(name, p1, p2, p3, p4))
         return std::make_unique<ShiftSayingMovedOrigins>(std::move(m), FileName);
     return MakeCoordinateConversionMethod(name, FileName);
 }
@@ -346,7 +458,7 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
                 Failed = true;
                 return;
             }
-            WatchSinglePositions(first + r + 1, h, rewrite.format());
+            WatchWrittenPositions(first + r + 1, h, rewrite.format());
             EncodeTraceHeader(h, rewrite.format(), record);
         }
         if (!rewrite.writeRecords(out.data(), count)) {
@@ -355,7 +467,8 @@ void RunHeaderMethod(WorkFileRewrite& rewrite, std::int64_t traces, HeaderMethod
         }
         done = first + count;
         // A record that cannot be read ends the changes; it and the rest are copied as they are.
-        if (count != wanted) break;
+        // A probe ends where positions would be rounded.
+        if (count != wanted || (PositionNarrowingGate && PositionNarrowingGate->seen())) break;
     }
     if (!rewrite.finish(done)) {
         Failed = true;

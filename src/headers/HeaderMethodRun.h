@@ -8,6 +8,7 @@
 #include "base/SharedState.h"
 #include "headers/WorkFileRewrite.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,11 @@ public:
 // edit, offset-correction or conversion methods. The shifts ("subtract constant value",
 // "correct for offset in profile direction") say, once the file is written, where the traces
 // whose shot and receiver lay at 0/0 now stand, naming them.
+// Param1..Param4 as the caller holds them in double precision (the engine's parameters are single
+// floats: a constant of 556465.56 so held would shift every trace by 556465.5625): while set, a
+// method takes a parameter from here whose single is the one it was given.
+inline const std::array<double, 4>* TypedHeaderMethodParams = nullptr;
+
 std::unique_ptr<HeaderMethod> MakeHeaderMethod(const std::string& name, const std::string& FileName, float Param1,
                                                float Param2, float Param3, float Param4);
 
@@ -140,8 +146,41 @@ SinglePositionGrain SinglePositionGrainOf(const std::vector<double>& x, const st
 // precision"; "" for another format or a grain fine enough.
 std::string SinglePositionsText(const std::string& fileName, int format, const SinglePositionGrain& grain,
                                 const std::string& what);
-// The same for the receiver positions the data file holds now (its header read anew).
+// The grain the receiver positions are held to, judged by the positions themselves, whatever
+// the file's format: a coordinate that stays at one value between some neighbouring traces and
+// moves between others only by whole multiples of its smallest step, that step coarser than a
+// tenth of the spacing (the trace increment when above 0, else the median step between
+// distinct positions), is held on a staircase, as positions once held as single floats are (a
+// northing near 5,140,000 m steps by 0.5 m; a staircase carried into small numbers by a shift
+// or into a new format keeps its steps). Neighbours of different ensembles (the lines of a 3D
+// data set) are not compared.
+struct PositionStaircase {
+    int axis = 0; // 0: none; x 1, y 2 (the coarser)
+    double step = 0.0, at = 0.0, spacing = 0.0;
+    bool increment = false;       // the spacing is the trace increment
+    std::int64_t repeated = 0;    // neighbours at one and the same position
+    std::int64_t neighbours = 0;  // neighbours compared
+    bool coarse() const { return axis != 0; }
+};
+PositionStaircase PositionStaircaseOf(const std::vector<double>& x, const std::vector<double>& y,
+                                      const std::vector<std::int32_t>& ensembles, double traceIncrement);
+// "<file>: its trace positions step by 0.5 in y (at 5140493.5; 239 of 399 neighbouring traces
+// at one position) - coarser than a tenth of the trace spacing 0.025 METER, as positions once
+// held as single floats are: <what>"; "" when not coarse.
+std::string PositionStaircaseText(const std::string& fileName, const PositionStaircase& staircase,
+                                  const std::string& what);
+// What the receiver positions the data file holds now (its header read anew) are said to be: the
+// text of SinglePositionsText for a file of the old formats whose singles are coarse at their
+// magnitude, else PositionStaircaseText in any format; "" when neither.
 std::string SinglePositionsOfFileText(const std::string& fileName, const std::string& what);
+
+// Whether the receivers of a data file (its header read anew) may be degrees: every one lies within
+// 90 of 0 in one coordinate and within 180 in the other, as latitudes and longitudes do. Not a
+// local line: none whose first receiver lies at 0/0, nor one along an axis (x or y 0 at every
+// trace). `range` then gives the receivers' extent ("x 46 - 46.000353, y 11.5 - 11.5005075").
+bool ReceiversMayBeDegrees(const std::string& fileName, std::string& range);
+// The same for receivers given by their x and y.
+bool PositionsMayBeDegrees(const std::vector<double>& x, const std::vector<double>& y, std::string* range = nullptr);
 
 // Those traces refused, said: "<file>: trace 3 lies at 0/0 (shot and receiver) among positions
 // far from it, no position of the track - <notDone>, the trace headers are left as they were".

@@ -18,10 +18,10 @@ constexpr int Back = 0, Middle = 1, Forward = 2;
 
 class OffsetCorrection : public HeaderMethod {
 public:
-    OffsetCorrection(float Param1, float Param2, float Param3, float Param4)
-        : o_(Param2), l_(Param3), direction_(static_cast<int>(std::nearbyint(static_cast<double>(Param4))))
+    OffsetCorrection(double Param1, double Param2, double Param3, double Param4)
+        : o_(Param2), l_(Param3), direction_(static_cast<int>(std::nearbyint(Param4)))
     {
-        const double s = std::nearbyint(static_cast<double>(Param1));
+        const double s = std::nearbyint(Param1);
         s_ = static_cast<int>(std::clamp(std::isnan(s) ? 1.0 : s, 1.0, 100.0));
         x_.assign(static_cast<std::size_t>(s_) + 1, 0.0);
         y_ = x_;
@@ -215,8 +215,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<HeaderMethod> MakeOffsetCorrectionMethod(const std::string& name, float Param1, float Param2,
-                                                         float Param3, float Param4)
+std::unique_ptr<HeaderMethod> MakeOffsetCorrectionMethod(const std::string& name, double Param1, double Param2,
+                                                         double Param3, double Param4)
 {
     if (name != "correct for offset in profile direction") return nullptr;
     return std::make_unique<OffsetCorrection>(Param1, Param2, Param3, Param4);

@@ -17,5 +17,5 @@ inline bool TraceHeaderFormUpdating = false;
 // The method for "correct for offset in profile direction" (Param1 smoothing count, Param2
 // offset, Param3 lateral offset, Param4 direction 0 back, 1 middle, 2 forward); nothing for
 // any other name.
-std::unique_ptr<HeaderMethod> MakeOffsetCorrectionMethod(const std::string& name, float Param1, float Param2,
-                                                         float Param3, float Param4);
+std::unique_ptr<HeaderMethod> MakeOffsetCorrectionMethod(const std::string& name, double Param1, double Param2,
+                                                         double Param3, double Param4);

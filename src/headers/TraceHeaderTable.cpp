@@ -395,16 +395,29 @@ std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table)
     return receivers;
 }
 
-std::string TableSinglePositionsText(const TraceHeaderTable& table, const std::string& fileName)
+namespace {
+// The receivers' x and y of rows 1..N; false for a table with a cell that is no number.
+bool tableReceiverXY(const TraceHeaderTable& table, std::vector<double>& x, std::vector<double>& y)
 {
-    const int format = table.loadedFormat();
-    if (format != 0 && format != 1) return {};
-    std::vector<double> x, y;
     try {
         for (const std::array<double, 3>& r : TableReceivers(table)) x.push_back(r[0]), y.push_back(r[1]);
     } catch (const ConversionError&) {
-        return {};
+        return false;
     }
-    return SinglePositionsText(fileName, format, SinglePositionGrainOf(x, y, TraceIncrement),
-                               "the table's positions are rounded to them when saved");
+    return true;
+}
+} // namespace
+
+std::string TablePositionStaircaseText(const TraceHeaderTable& table, const std::string& fileName,
+                                       const std::string& what)
+{
+    std::vector<double> x, y;
+    if (!tableReceiverXY(table, x, y)) return {};
+    return PositionStaircaseText(fileName, PositionStaircaseOf(x, y, {}, TraceIncrement), what);
+}
+
+bool TableReceiversMayBeDegrees(const TraceHeaderTable& table)
+{
+    std::vector<double> x, y;
+    return tableReceiverXY(table, x, y) && PositionsMayBeDegrees(x, y);
 }

@@ -164,9 +164,12 @@ bool TableShotDiffersFromHeader(const TraceHeaderTable& table);
 // record narrows them). Raises the conversion error at a cell that is no number.
 std::vector<std::array<double, 3>> TableReceivers(const TraceHeaderTable& table);
 
-// What a save of the table into a record of the old formats (single floats) does to its
-// receivers, said where the singles are coarser than a tenth of the trace spacing (an
-// "interpolate all" between positions typed in degrees or map metres): the text of
-// SinglePositionsText naming the file; "" for the new formats, for positions held fine enough,
-// and for a table with a cell that is no number (its save names it).
-std::string TableSinglePositionsText(const TraceHeaderTable& table, const std::string& fileName);
+// What a command that works along the table's receivers does where they are held on a staircase
+// (PositionStaircaseOf: positions once held as single floats, however the table holds them now):
+// the text of PositionStaircaseText naming the file; "" for positions held fine enough and for
+// a table with a cell that is no number (its save names it).
+std::string TablePositionStaircaseText(const TraceHeaderTable& table, const std::string& fileName,
+                                       const std::string& what);
+// Whether the table's receivers may be degrees (PositionsMayBeDegrees); false for a table with a
+// cell that is no number.
+bool TableReceiversMayBeDegrees(const TraceHeaderTable& table);

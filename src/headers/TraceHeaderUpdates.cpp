@@ -142,6 +142,7 @@ std::string TimeCollectHoursText(double seconds)
 void resetTraceHeaderUpdatesState()
 {
     TraceHeaderFormFile.clear();
+    AnglesWrittenByMethod.clear();
     TraceHeaderUTMLatitudeIndex = 0;
     TraceHeaderUTMConversionZoneIndex = 0;
     TraceHeaderUTMConversionDegreeIndex = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 // The data file the trace-header window works on.
@@ -104,6 +105,11 @@ inline TraceHeaderWorkerTable TraceHeaderWorkers = DefaultTraceHeaderWorkers();
 // "h:m:s" of an acquisition time in seconds: whole hours and minutes without padding, the
 // seconds in general format with 7 digits (3725.5 gives "1:2:5.5").
 std::string TimeCollectHoursText(double seconds);
+
+// The data files into whose trace positions the trace-header window itself wrote angles (a GPS
+// log's degrees without a conversion, "UTM-DEGREE-conversion"), with the method that did; a
+// method that writes positions in a unit of length takes the file off. By the file's name.
+inline std::map<std::string, std::string> AnglesWrittenByMethod;
 
 // Puts the settings of this header back to their program-start values (tests).
 void resetTraceHeaderUpdatesState();

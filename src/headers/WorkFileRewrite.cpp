@@ -7,8 +7,11 @@
 #include "base/TraceRecords.h"
 #include "platform/MessageDialogs.h"
 #include "platform/Paths.h"
+#include "platform/TextQuery.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -115,12 +118,12 @@ bool WorkFileRewrite::changeHeaders(std::int64_t traces, TraceHeader& h,
             unsigned char* record = block.data() + r * recordSize;
             DecodeTraceHeader(record, format_, h);
             change(first + r + 1, h);
-            WatchSinglePositions(first + r + 1, h, format_);
+            WatchWrittenPositions(first + r + 1, h, format_);
             EncodeTraceHeader(h, format_, record);
         }
         if (!writeRecords(block.data(), count)) return false;
         done = first + count;
-        if (count != wanted) break;
+        if (count != wanted || (PositionNarrowingGate && PositionNarrowingGate->seen())) break;
     }
     return finish(done);
 }
@@ -139,6 +142,12 @@ bool WorkFileRewrite::writeRecords(const unsigned char* block, std::int64_t coun
 
 bool WorkFileRewrite::finish(std::int64_t from)
 {
+    // A probe replaces nothing.
+    if (PositionNarrowingGate && PositionNarrowingGate->probing()) {
+        in_.close();
+        out_.reset();
+        return false;
+    }
     // The records the method did not reach and a cut-short tail stay as they are.
     if (from < records_) {
         in_.seek(from);
@@ -167,4 +176,85 @@ bool WorkFileRewrite::finish(std::int64_t from)
     }
     out_.reset();
     return true;
+}
+
+// --- The question before positions enter single floats ---------------------------------------
+
+PositionNarrowingQuestion::PositionNarrowingQuestion(std::string what, bool angles)
+    : what_(std::move(what)), angles_(angles), outer_(PositionNarrowingGate)
+{
+    PositionNarrowingGate = this;
+}
+
+PositionNarrowingQuestion::~PositionNarrowingQuestion() { PositionNarrowingGate = outer_; }
+
+void PositionNarrowingQuestion::check(std::int64_t trace, const TraceHeader& h, int format)
+{
+    if (!probing_ || (format != 0 && format != 1)) return;
+    // A millimetre of latitude is 1 / 111,000,000 of a degree.
+    constexpr double millimetreOfDegree = 0.001 / 111000.0;
+    const double planar = angles_ ? millimetreOfDegree : PositionRoundingLimit;
+    struct Field {
+        const char* name;
+        double value, limit;
+    };
+    const Field fields[] = {{"shot x", h.ShotX, planar},         {"shot y", h.ShotY, planar},
+                            {"shot z", h.ShotZ, PositionRoundingLimit}, {"receiver x", h.ReceiverX, planar},
+                            {"receiver y", h.ReceiverY, planar}, {"receiver z", h.ReceiverZ, PositionRoundingLimit},
+                            {"CMP x", h.CMPX, planar},           {"CMP y", h.CMPY, planar},
+                            {"distance", h.Distance, PositionRoundingLimit}};
+    for (const Field& f : fields) {
+        const double stored = static_cast<double>(static_cast<float>(f.value));
+        const double change = std::fabs(stored - f.value);
+        if (!std::isfinite(f.value) || !(change >= f.limit)) continue;
+        ++count_;
+        if (change > largest_) {
+            largest_ = change;
+            char text[160];
+            std::snprintf(text, sizeof text, "trace %lld: %s %.12g stored as %.12g", static_cast<long long>(trace),
+                          f.name, f.value, stored);
+            first_ = text;
+        }
+    }
+}
+
+bool PositionNarrowingQuestion::askFirst(const std::string& dataFile, int format,
+                                         const std::function<void()>& rewrites)
+{
+    if (format != 0 && format != 1) return true;
+    {
+        const MessageHold held;
+        probing_ = true;
+        rewrites();
+        probing_ = false;
+    }
+    replayed_ = 0;
+    if (count_ == 0) return true;
+    asked_ = true;
+    const std::string question =
+        dataFile + ": its record format \"" + (format == 0 ? "old 16 bit integer" : "old 32 bit floating point") +
+        "\" holds the trace positions as single floats - " + what_ + " would round the positions and distances of its "
+        "traces to them (" + first_ + "), and distances summed along rounded positions climb in steps. Write them "
+        "rounded? The formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep positions at full "
+        "precision";
+    refused_ = ShowMessageDialog(MessageKind::Confirmation, question, mbOK | mbCancel) != mbOK;
+    return !refused_;
+}
+
+bool PositionNarrowingQuestion::query(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    if (!probing_ && replayed_ < answers_.size()) {
+        const auto& [ok, text] = answers_[replayed_++];
+        if (ok) value = text;
+        return ok;
+    }
+    const bool ok = QueryTextLine(caption, prompt, value);
+    if (probing_) answers_.emplace_back(ok, value);
+    return ok;
+}
+
+bool QueryMethodText(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    return PositionNarrowingGate ? PositionNarrowingGate->query(caption, prompt, value)
+                                 : QueryTextLine(caption, prompt, value);
 }

@@ -8,12 +8,14 @@
 
 #include "base/DataFileOperations.h"
 #include "base/RecordFile.h"
+#include "base/SinglePositions.h"
 #include "base/SharedState.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class WorkFileRewrite {
@@ -74,3 +76,57 @@ private:
     std::size_t recordSize_ = 0;
     int format_ = 0;
 };
+
+// A question before positions enter single floats. A command that rewrites the trace headers
+// of a file of the old record formats (0 and 1, which hold positions and distances as single
+// floats) first runs its rewrites as a probe (askFirst): they go through the traces as they
+// would, but replace nothing, show nothing (their messages are held back) and stop at the first
+// trace whose positions or distance the record would move by the limit or more (a millimetre;
+// for the x and y of positions that are angles, the part of a degree that spans a millimetre).
+// Then, outside any folder lock, the question names the file, the command and what is lost;
+// Cancel leaves the file as it was. The questions of the methods themselves (a start distance,
+// a factor) are asked once, in the probe, and their answers given again in the write.
+class PositionNarrowingQuestion {
+public:
+    // `what` names the command: "\"fileheader\"", "the table's \"save changes\"".
+    explicit PositionNarrowingQuestion(std::string what, bool angles = false);
+    ~PositionNarrowingQuestion();
+    PositionNarrowingQuestion(const PositionNarrowingQuestion&) = delete;
+    PositionNarrowingQuestion& operator=(const PositionNarrowingQuestion&) = delete;
+
+    // For a data file of record format `format`: runs `rewrites` as the probe and asks where
+    // they would round positions. False when the user keeps the file as it is.
+    bool askFirst(const std::string& dataFile, int format, const std::function<void()>& rewrites);
+    bool asked() const { return asked_; }
+    bool refused() const { return refused_; }
+
+    // Used by the rewrites and the methods: the probe runs; a written trace header; positions
+    // would be rounded (the probe stops); a method's text question.
+    bool probing() const { return probing_; }
+    void check(std::int64_t trace, const TraceHeader& h, int format);
+    bool seen() const { return probing_ && count_ > 0; }
+    bool query(const std::string& caption, const std::string& prompt, std::string& value);
+
+private:
+    std::string what_;
+    bool angles_;
+    bool probing_ = false, asked_ = false, refused_ = false;
+    std::int64_t count_ = 0;
+    double largest_ = 0.0;
+    std::string first_;
+    std::vector<std::pair<bool, std::string>> answers_;
+    std::size_t replayed_ = 0;
+    PositionNarrowingQuestion* outer_;
+};
+inline thread_local PositionNarrowingQuestion* PositionNarrowingGate = nullptr;
+
+// What a rewrite does with each trace header it writes: the import's watch of rounded
+// positions (SinglePositionWatch) and the question above see it.
+inline void WatchWrittenPositions(std::int64_t trace, const TraceHeader& h, int format)
+{
+    WatchSinglePositions(trace, h, format);
+    if (PositionNarrowingGate) PositionNarrowingGate->check(trace, h, format);
+}
+// A text question of a method (the start distance of "project on x-coord."): asked once under a
+// PositionNarrowingQuestion.
+bool QueryMethodText(const std::string& caption, const std::string& prompt, std::string& value);

@@ -22,6 +22,7 @@
 #include "headers/HeaderMethodRun.h"
 #include "headers/OffsetCorrection.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "headers/WorkFileRewrite.h"
 #include "headers/ui/FileHeaderForm.h"
 #include "headers/ui/TraceHeaderAsciiSaveForm.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
@@ -66,13 +67,29 @@ const char* const TraceHeaderUpdateMethods[37] = {
 
 namespace {
 
-// A header value as the edits show it: 7 significant digits for a value that a
-// single-precision number holds exactly (one computed in single precision and widened, whose
-// further digits are noise: 19.95 so stored shows 19.95, not 19.9500002861), 12 for others.
+// A header value as the edits show it, with at most 12 significant digits: the shortest text
+// that reads back as the stored value (5140493.5, not 5140494); where none does, a value that a
+// single float holds (one computed in single precision and widened, whose further digits are
+// noise) by the shortest text that reads back as that single (19.95 so stored shows 19.95, not
+// 19.9500007629), any other by its 12 digits.
 std::string HeaderValueText(double value)
 {
-    const bool single = static_cast<double>(static_cast<float>(value)) == value;
-    return GeneralNumberText(value, single ? 7 : 12);
+    if (!std::isfinite(value)) return GeneralNumberText(value, 12);
+    // Fewer digits never turn a plainly shown number into an exponent form (10, not 1E1).
+    const bool plain = GeneralNumberText(value, 12).find('E') == std::string::npos;
+    const auto shortest = [value, plain](bool single) {
+        for (int digits = 1; digits <= 12; ++digits) {
+            std::string text = GeneralNumberText(value, digits);
+            if (plain && text.find('E') != std::string::npos) continue;
+            double back = 0;
+            if (!TryTextToFloat(text, DecimalSeparator, back)) continue;
+            if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return text;
+        }
+        return std::string();
+    };
+    std::string text = shortest(false);
+    if (text.empty() && static_cast<double>(static_cast<float>(value)) == value) text = shortest(true);
+    return text.empty() ? GeneralNumberText(value, 12) : text;
 }
 
 const char* const LatitudeHintConversion = "specifies where the latitude coordinate has been stored (x or y-position)";
@@ -710,19 +727,40 @@ TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::ve
     return w;
 }
 
-// What a method of the list does with the positions a file of the old record formats holds as
-// single floats, said once it ran where they are held coarser than a tenth of the trace
-// spacing; "" for a method that writes no positions and sums no distances along them.
+// What a method of the list does with receiver positions held on a staircase (single floats of
+// the old record formats coarser than a tenth of the trace spacing, or such a staircase carried
+// into small numbers or a new format), said once it ran; "" for a method that does not work
+// along the positions it reads. What a method writes into single floats it asks first.
 std::string SinglePositionsConsequence(const std::string& method)
 {
-    if (method == "ASCII-file" || method == "ASCII-file/interpol.")
-        return "the positions of the geometry file are rounded to them";
-    if (method == "UTM-conversion" || method == "UTM-DEGREE-conversion" || method == "national conversion")
-        return "the converted positions are rounded to them, and distances summed along them (\"calculate "
-               "distancies\") climb in steps";
     if (method == "calculate distancies")
         return "the distances are summed along the positions as held and climb in steps";
+    if (method == "project on x-coord.")
+        return "the distances and the positions projected on x are summed along the positions as held and climb in "
+               "steps";
+    if (method == "correct for offset in profile direction")
+        return "the profile direction is taken from the positions as held, and the traces are moved off their line";
+    if (method == "subtract constant value" || method == "multiply by constant value")
+        return "the positions keep their steps, and distances summed along them (\"calculate distancies\") climb in "
+               "steps";
+    if (method == "exchange rec. -> distance") return "the distances taken from the receivers keep their steps";
     return {};
+}
+
+// The methods of the list that write angles into the trace positions (a GPS log's degrees, the
+// conversion back to degrees), and those that write them in a unit of length.
+bool WritesAngles(const std::string& method, int gpsTimesFormat)
+{
+    if (method == "GPS-times" || method == "GPS-times spatial interpol.") return gpsTimesFormat != 2;
+    return isOneOf(method, {"RAMAC-GPS", "CSV-GPS", "IDS-GPS", "PulseEkko-GPS", "UTSI-GPS", "GSSI-GPS", "Marker-GPS",
+                            "NWI-GPS", "Geode-GPS", "UTM-DEGREE-conversion"});
+}
+bool WritesLengths(const std::string& method, int gpsTimesFormat)
+{
+    if (method == "GPS-times" || method == "GPS-times spatial interpol.") return gpsTimesFormat == 2;
+    return isOneOf(method, {"fileheader", "fileheader 3D", "circle", "ASCII-file", "ASCII-file/interpol.",
+                            "UTM-conversion", "national conversion", "project on x-coord.", "WSKTRANS-GPS",
+                            "RAMAC-borehole", "RAMAC-borehole/dev."});
 }
 
 } // namespace
@@ -734,21 +772,60 @@ void TTraceHeaderForm::ActualizeButtonClick()
     bool failed = false;
     ActualizeShownFile(update, failed);
     if (update.writes.empty()) return;
-    const bool written = RewriteShownPair([&] {
-        // The workers know that this window runs them (the offsets file applies then).
+    const std::string m = QStringToAnsi(TypeEdit->currentText());
+    const std::string file = TraceHeaderFormFile;
+    // Positions held on a staircase: never a silent staircase of positions or distances
+    // computed along them. Judged on the positions the method reads, before it runs.
+    const std::string consequence = SinglePositionsConsequence(m);
+    const std::string said = consequence.empty() ? std::string() : SinglePositionsOfFileText(file, consequence);
+    const int gpsTimesFormat = GPSTimesFormat->ItemIndex();
+    // The workers know that this window runs them (the offsets file applies then), and the
+    // parameters as typed.
+    const auto writes = [&update] {
         struct Updating {
-            Updating() { TraceHeaderFormUpdating = true; }
-            ~Updating() { TraceHeaderFormUpdating = false; }
-        } updating;
+            explicit Updating(const std::array<double, 4>& typed)
+            {
+                TraceHeaderFormUpdating = true;
+                TypedHeaderMethodParams = &typed;
+            }
+            ~Updating()
+            {
+                TraceHeaderFormUpdating = false;
+                TypedHeaderMethodParams = nullptr;
+            }
+        } updating(update.typed);
         for (const std::function<void()>& write : update.writes) write();
-    });
+    };
+    // What a record of the old formats would round is written only when the user agrees. Not
+    // probed: the methods that write no x, y or distance (and rewrite the header file). The
+    // positions are angles where the method writes them, or keeps them where they lie as
+    // degrees do.
+    const auto readHeader = [&file] {
+        ParameterFilePath = DataFilePairRule(file);
+        SecondParameterFilePath = ParameterFilePath;
+        ReadParameterFile(1, 0, 0);
+    };
+    readHeader();
+    const int format = SampleFormat;
+    const bool probed = (format == 0 || format == 1) &&
+                        !isOneOf(m, {"tabella", "IDS-Times", "topography (x,z values)",
+                                     "second profile marker positions", "get ensemble/scandir.from coord."});
+    std::string range;
+    const bool angles = WritesAngles(m, gpsTimesFormat) ||
+                        (probed && !WritesLengths(m, gpsTimesFormat) && ReceiversMayBeDegrees(file, range));
+    PositionNarrowingQuestion narrowing("\"" + m + "\"", angles);
+    if (probed && !narrowing.askFirst(file, format, [&] {
+            readHeader();
+            writes();
+        }))
+        return;
+    failed = false;
+    const bool written = RewriteShownPair(writes);
     if (!written) return;
     for (const std::function<void()>& shown : update.after) shown();
-    // Positions a record holds as single floats: never a silent staircase of positions or
-    // distances.
-    const std::string consequence = SinglePositionsConsequence(QStringToAnsi(TypeEdit->currentText()));
-    if (!failed && !consequence.empty()) {
-        const std::string said = SinglePositionsOfFileText(TraceHeaderFormFile, consequence);
+    if (!failed && !narrowing.refused()) {
+        if (WritesAngles(m, gpsTimesFormat)) AnglesWrittenByMethod[file] = m;
+        else if (WritesLengths(m, gpsTimesFormat)) AnglesWrittenByMethod.erase(file);
         if (!said.empty()) ShowMessageDialog(MessageKind::Warning, said, mbOK);
     }
     refresh();
@@ -887,6 +964,7 @@ void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
     } else {
         if (!confirm("you want to actualize the trace header based on the " + m + " coordinates")) return;
         if ((m == "circle" || m == "calculate distancies") && !ReadEdits()) return;
+        if (m == "calculate distancies" && !DistancesFromLengths(F)) return;
         if (m == "correct for offset in profile direction" || m == "subtract constant value") {
             float p2 = Param2, p3 = Param3;
             try {
@@ -897,6 +975,17 @@ void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
                 return;
             }
             Param2 = p2, Param3 = p3;
+            // The constants as typed: a map coordinate's single would be off by centimetres.
+            const auto typed = [](const std::string& text, float single) {
+                double v = single;
+                try {
+                    StrToDoubleVar(text, v);
+                } catch (const ConversionError&) {
+                }
+                return static_cast<float>(v) == single ? v : static_cast<double>(single);
+            };
+            update.typed[1] = typed(EditText(CorrectOffsetEdit), Param2);
+            update.typed[2] = typed(EditText(CorrectLatOffsetEdit), Param3);
             if (m == "correct for offset in profile direction") {
                 Param1 = static_cast<float>(CorrectOffsetSmoothTraces->value());
                 Param4 = static_cast<float>(CorrectOffsetSmoothDirection->ItemIndex());
@@ -904,8 +993,28 @@ void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
                 LoadTraceHeadersOfCurrentFile(recordSize);
             }
         }
+        update.typed[0] = Param1, update.typed[3] = Param4;
+        if (m != "correct for offset in profile direction" && m != "subtract constant value")
+            update.typed[1] = Param2, update.typed[2] = Param3;
         w.ApplyTraceHeaderUpdate(F, m, failed, Param1, Param2, Param3, Param4, 0);
     }
+}
+
+bool TTraceHeaderForm::DistancesFromLengths(const std::string& F)
+{
+    // Distances summed along degrees are no distances: refused where this window wrote the
+    // angles, asked where every position lies where degrees do.
+    std::string range;
+    if (!ReceiversMayBeDegrees(F, range)) return true;
+    if (const auto angles = AnglesWrittenByMethod.find(F); angles != AnglesWrittenByMethod.end()) {
+        ShowErrorOK(F + ": its trace positions are angles, written by \"" + angles->second + "\" (" + range +
+                    ") - distances not calculated (\"UTM-conversion\" turns degrees into metres first), the trace "
+                    "headers are left as they were");
+        return false;
+    }
+    return confirm(F + ": every trace position lies within 90 and 180 of 0 (" + range +
+                   "), as degrees of latitude and longitude do - \"calculate distancies\" sums them as " +
+                   DistanceDimension + ": sum them so?");
 }
 
 void TTraceHeaderForm::ApplyButtonClick()

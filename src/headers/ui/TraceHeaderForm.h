@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 #include "state/PairDocument.h"
 
 #include <functional>
@@ -132,11 +134,16 @@ private:
     struct ShownPairUpdate {
         std::vector<std::function<void()>> writes;
         std::vector<std::function<void()>> after;
+        // Param1..Param4 as typed, in double precision (the engine's are single floats).
+        std::array<double, 4> typed{};
     };
     // Asks what the method needs (questions, file choices, the edits) and gathers its rewrites;
     // writes nothing itself.
     void ActualizeShownFile(ShownPairUpdate& update, bool& failed);
     void refresh();
+    // "calculate distancies" on file F: false when the positions are angles this window wrote
+    // (refused, said) or the user does not take positions that may be degrees as lengths.
+    bool DistancesFromLengths(const std::string& F);
     bool planeTest(const std::string& method);
     bool confirm(const std::string& text);
     std::string chooseFile(const std::string& folder, const std::string& filter);

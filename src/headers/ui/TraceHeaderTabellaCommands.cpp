@@ -23,6 +23,7 @@
 #include "headers/HeaderEditMethods.h"
 #include "headers/TraceHeaderTableCommands.h"
 #include "headers/TraceHeaderUpdates.h"
+#include "headers/WorkFileRewrite.h"
 #include "headers/ui/SingleChartForm.h"
 #include "headers/ui/TraceHeaderForm.h"
 #include "import/ImportSettings.h"
@@ -279,6 +280,13 @@ void TTraceHeaderTabellaForm::buildTransformationBox()
 
 // --- Running commands ---------------------------------------------------------------------------
 
+namespace {
+// What the table's commands along the receivers do where the table holds them on a staircase.
+const char* const DistancesAlongStaircase = "the distances are summed along the positions as held and climb in steps";
+const char* const ProjectionAlongStaircase =
+    "the distances and the positions projected on x are summed along the positions as held and climb in steps";
+} // namespace
+
 void TTraceHeaderTabellaForm::ChangeTable(const std::function<void()>& command)
 {
     RunTableCommand(command);
@@ -303,19 +311,24 @@ void TTraceHeaderTabellaForm::ReloadAfterFileCommand()
     if (SingleChartForm) SingleChartForm->ReplotClick();
 }
 
-bool TTraceHeaderTabellaForm::RunFileCommand(bool withEdits, const std::function<void()>& command)
+bool TTraceHeaderTabellaForm::RunFileCommand(bool withEdits, const std::function<void()>& command,
+                                             const std::string& what, const std::string& staircase)
 {
-    // The table's receivers as it holds them, before a record of the old formats narrows them.
-    const std::string rounding = withEdits ? TableSinglePositionsText(Table, TableFile) : std::string();
-    const bool written = WriteOverTablePair([&] {
-        if (withEdits && !WriteTableToDataFile(TableFile)) return false;
+    // The table's receivers as it holds them, before the command.
+    const std::string said = staircase.empty() ? std::string() : TablePositionStaircaseText(Table, TableFile, staircase);
+    PositionNarrowingQuestion narrowing(what, withEdits && TableReceiversMayBeDegrees(Table));
+    const auto run = [&] {
+        // A probe writes nothing: the command then runs on the file as it is.
+        if (withEdits && !WriteTableToDataFile(TableFile) && !narrowing.probing()) return false;
         LoadCurrentHeader();
         command();
         return true;
-    });
+    };
+    if (!what.empty() && !narrowing.askFirst(TableFile, Table.loadedFormat(), run)) return false;
+    const bool written = WriteOverTablePair(run);
     if (!written) return false;
     if (withEdits) TableChanged = false;
-    if (!rounding.empty()) ShowMessageDialog(MessageKind::Warning, rounding, mbOK);
+    if (!said.empty() && !narrowing.refused()) ShowMessageDialog(MessageKind::Warning, said, mbOK);
     ReloadAfterFileCommand();
     return true;
 }
@@ -456,7 +469,7 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
         } unnarrowed(receivers);
         bool failed = false;
         TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
-    });
+    }, "\"update distancies\"", DistancesAlongStaircase);
 }
 
 void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
@@ -477,6 +490,8 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
     const bool backwards = (x1 - xn) + (y1 - yn) > 0;
     RunFileCommand(backwards, [&] {
         if (backwards) {
+            // The line turned round by a processing step, which a probe does not run.
+            if (PositionNarrowingGate && PositionNarrowingGate->probing()) return;
             StepResultDataFilePath = file;
             StepResultParameterFilePath = SecondParameterFilePath;
             ProgressClearLines();
@@ -488,7 +503,7 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         }
         bool failed = false;
         TraceHeaderWorkers.ApplyTraceHeaderUpdate(file, "project on x-coord.", failed, 0, 0, 0, 0, 0);
-    });
+    }, "\"project on x\"", ProjectionAlongStaircase);
 }
 
 void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
@@ -502,7 +517,7 @@ void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()
     RunFileCommand(false, [&] {
         bool failed = false;
         TraceHeaderWorkers.AssignShotGeometryFile(failed, TableFile, G, true, true);
-    });
+    }, "\"load from AsciiFile\"");
 }
 
 void TTraceHeaderTabellaForm::SaveOnAsciiFileClick()
@@ -527,7 +542,7 @@ void TTraceHeaderTabellaForm::TopographyXZValuesClick()
                                                TopographyReceiver->isChecked(),
                                                TopographyUseXReceiverCoordinates->isChecked(),
                                                ApplyXZTopography->isChecked(), TopographyAlongDistance->isChecked());
-    });
+    }, "");
 }
 
 void TTraceHeaderTabellaForm::ApplyXZTopographyClick()
@@ -553,7 +568,7 @@ void TTraceHeaderTabellaForm::Crosshole_ApplyBoreholeDeviationsClick()
     RunFileCommand(false, [&] {
         bool failed = false;
         ApplyBoreholeDeviations(failed, TableFile, shot, receiver);
-    });
+    }, "");
 }
 
 void TTraceHeaderTabellaForm::Borehole_3DViewClick()
@@ -880,7 +895,7 @@ void TTraceHeaderTabellaForm::StartCoordinateTransformationClick()
     if (!RunFileCommand(true, [&] {
             bool failed = false;
             TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, method, failed, 0, 0, 0, 0, 0);
-        }))
+        }, "\"" + method + "\""))
         return;
     if (item == 0) {
         UTMComboBox->setEditText(AnsiToQString(TraceHeaderUTMZoneText));

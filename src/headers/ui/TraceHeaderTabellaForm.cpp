@@ -1,4 +1,5 @@
 #include "headers/ui/TraceHeaderTabellaForm.h"
+#include "headers/WorkFileRewrite.h"
 #include "picks/ui/IntChoiceForm.h"
 
 #include "base/DataFileOperations.h"
@@ -321,12 +322,12 @@ bool TTraceHeaderTabellaForm::WriteOverTablePair(const std::function<bool()>& wr
 
 bool TTraceHeaderTabellaForm::SaveButtonClick()
 {
-    // The receivers as the table holds them, before the record narrows them.
-    const std::string rounding = TableSinglePositionsText(Table, TableFile);
+    // Positions a record of the old formats would round are saved only when the user agrees.
+    PositionNarrowingQuestion narrowing("the table's \"save changes\"", TableReceiversMayBeDegrees(Table));
+    if (!narrowing.askFirst(TableFile, Table.loadedFormat(), [this] { WriteTableToDataFile(TableFile); })) return false;
     const bool saved = WriteOverTablePair([this] { return WriteTableToDataFile(TableFile); });
     // A save that failed leaves the data file as it was, so the table still differs from it.
     if (saved) TableChanged = false;
-    if (saved && !rounding.empty()) ShowMessageDialog(MessageKind::Warning, rounding, mbOK);
     return saved;
 }
 

@@ -236,8 +236,12 @@ private:
     // over the pair the table read: under the folder's lock, the table's edits written first
     // (`withEdits`), the header read, the command run; then the grid again from the file. False
     // when nothing ran (the table's write failed, or another run replaced the pair: the table
-    // shows it and says so).
-    bool RunFileCommand(bool withEdits, const std::function<void()>& command);
+    // shows it and says so). A write that would round positions into the single floats of an
+    // old record format asks first, naming `what` (the command; "" asks nothing: a command
+    // that writes no x, y or distance); `staircase` (when given) says
+    // what the command does with receivers the table holds on a staircase, once it ran.
+    bool RunFileCommand(bool withEdits, const std::function<void()>& command, const std::string& what,
+                        const std::string& staircase = {});
     std::string ChooseFile(const std::string& title, const std::string& folder, const std::string& filter);
     void WriteCrossholeHeader();
     // A crosshole edit's number handed to take, then the header written; nothing while the

@@ -467,6 +467,8 @@ void TDataImport::ConnectControls()
 
     // The "IBM" box and the output format count as the user's once he has set them.
     connect(IEEEBoolean, &QCheckBox::clicked, this, [] { IEEEBooleanSetByUser = true; });
+    // Picking the format the box shows is a choice too.
+    connect(OutputFormatBox, &QComboBox::activated, this, [] { OutputFormatChosenByUser = true; });
     connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!FShowingSettings) OutputFormatChosenByUser = true;
         if (const std::string name = QStringToAnsi(text); ItemIndexOf(OutputFormatItems, name) >= 0)
@@ -492,8 +494,14 @@ void TDataImport::ConnectControls()
     OnUserChange(ProfDirBox, [this] { ProfDirBoxChange(); });
     OnUserChange(ProfConstBox, [this] { ProfConstBoxChange(); });
     OnUserChange(TimeDimBox, [this] { TimeDimBoxChange(); });
-    OnUserChange(UpdateTraceHeaders, [this] { UpdateTraceHeadersChange(); });
-    OnUserChange(UTMConversion, [this] { UTMConversionChange(); });
+    OnUserChange(UpdateTraceHeaders, [this] {
+        UpdateTraceHeadersChange();
+        ActOnOwnValues([this] { ProposePositionsOutputFormat(""); });
+    });
+    OnUserChange(UTMConversion, [this] {
+        UTMConversionChange();
+        ActOnOwnValues([this] { ProposePositionsOutputFormat(""); });
+    });
     for (QCheckBox* box : {UpdateTraceheadersImportDir, GPSReadFromoneSingleFile})
         connect(box, &QCheckBox::toggled, this, [this] { ShowPositionFileFolder(); });
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
@@ -501,7 +509,10 @@ void TDataImport::ConnectControls()
     connect(SampleNumberEdit, &QLineEdit::textChanged, this, [this] { SampleNumberEditChange(); });
     connect(ManualSampleNumber, &QCheckBox::clicked, this, [this] { ManualSampleNumberClick(); });
     connect(ReadTraceInc, &QCheckBox::clicked, this, [this] { ReadTraceIncClick(); });
-    connect(ReadCoordinates, &QCheckBox::clicked, this, [this] { ReadCoordinatesClick(); });
+    connect(ReadCoordinates, &QCheckBox::clicked, this, [this] {
+        ReadCoordinatesClick();
+        ActOnOwnValues([this] { ProposePositionsOutputFormat(""); });
+    });
     connect(SwapBytesBoolean, &QCheckBox::clicked, this, [this] { SwapBytesBooleanClick(); });
     connect(ReadFileHeader, &QCheckBox::clicked, this, [this] { ReadFileHeaderClick(); });
     connect(IgnoreCoordinateScaler, &QCheckBox::clicked, this, [this] { IgnoreCoordinateScalerClick(); });

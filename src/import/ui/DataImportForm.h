@@ -270,8 +270,18 @@ private:
     bool RefusedScaling();
     // A list box of the window whose typed text is none of its choices: refused, naming it.
     bool RefusedUnlistedChoice();
-    // Proposes the output format for the float samples of an input (not after the user chose one).
+    // Proposes the output format (not after the user chose one): "new 32 bit floating point" for
+    // the float samples of an input; else, while positions are written into the trace headers
+    // (PositionsWritten), the new format of the same samples for an old one, whose single floats
+    // would put map positions on steps of up to 0.5 m. With an input, IMPORT.REP says so.
     void ProposeOutputFormat(const std::string& inputPath);
+    void ProposePositionsOutputFormat(const std::string& inputPath);
+    void ShowProposedOutputFormat(int format);
+    // What writes positions into the outputs' trace headers ("the trace-header update
+    // \"PulseEkko-GPS\"", "\"UTM-conversion\"", "\"read coordinates\""); "" when nothing does.
+    std::string PositionsWritten() const;
+    // The proposed format is the one for the positions.
+    bool FPositionsProposal = false;
     // The output format the window had before a recording's float samples chose 32-bit floats
     // (-1: none chosen so): a change of the input format returns to it, unless the user has
     // chosen an output format himself.

@@ -270,17 +270,62 @@ void TDataImport::TakeBackOwnValues(const ParameterRecord& own, const ShownFiles
     if (FWindowSettings) FWindowSettings->Restore();
 }
 
+void TDataImport::ShowProposedOutputFormat(int format)
+{
+    if (FOutputFormatBeforeProposal < 0) FOutputFormatBeforeProposal = SampleFormat;
+    SampleFormat = format;
+    FShowingSettings = true;
+    OutputFormatBox->setCurrentText(AnsiToQString(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(format))]));
+    FShowingSettings = false;
+}
+
 void TDataImport::ProposeOutputFormat(const std::string& inputPath)
 {
-    if (OutputFormatChosenByUser || SampleFormat == 1 || SampleFormat == 3) return;
-    if (!InputSamplesAreFloats(ImportInputFormat, inputPath)) return;
-    FOutputFormatBeforeProposal = SampleFormat;
-    SampleFormat = 3;
-    FShowingSettings = true;
-    OutputFormatBox->setCurrentText(AnsiToQString(OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(3))]));
-    FShowingSettings = false;
-    if (!inputPath.empty())
-        AddImportHeaderNote(inputPath, "the input holds float samples - written as \"new 32 bit floating point\"");
+    if (OutputFormatChosenByUser) return;
+    if (SampleFormat != 1 && SampleFormat != 3 && InputSamplesAreFloats(ImportInputFormat, inputPath)) {
+        FPositionsProposal = false;
+        ShowProposedOutputFormat(3);
+        if (!inputPath.empty())
+            AddImportHeaderNote(inputPath, "the input holds float samples - written as \"new 32 bit floating point\"");
+        return;
+    }
+    ProposePositionsOutputFormat(inputPath);
+}
+
+std::string TDataImport::PositionsWritten() const
+{
+    if (UpdateTraceHeadersIndex > 0)
+        return "the trace-header update \"" + UpdateTraceHeadersItems[static_cast<std::size_t>(UpdateTraceHeadersIndex)] + "\"";
+    if (UTMConversionIndex > 0) return "\"" + QStringToAnsi(UTMConversion->currentText()) + "\"";
+    if (ReadCoordinates->isChecked() && ReadCoordinates->text() == QLatin1String("read coordinates"))
+        return "\"read coordinates\"";
+    return {};
+}
+
+void TDataImport::ProposePositionsOutputFormat(const std::string& inputPath)
+{
+    if (OutputFormatChosenByUser) return;
+    const std::string positions = PositionsWritten();
+    if (positions.empty()) {
+        // The proposal stands only while positions are written.
+        if (FPositionsProposal) {
+            FPositionsProposal = false;
+            ForgetProposedOutputFormat();
+        }
+        return;
+    }
+    if (SampleFormat == 0 || SampleFormat == 1) {
+        FPositionsProposal = true;
+        ShowProposedOutputFormat(SampleFormat == 0 ? 2 : 3);
+    }
+    if (!FPositionsProposal || inputPath.empty()) return;
+    const int before = FOutputFormatBeforeProposal;
+    const std::string old = before >= 0 ? OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(before))] : "";
+    AddImportHeaderNote(inputPath, positions + " writes trace positions - written as \"" +
+                                       OutputFormatItems[static_cast<std::size_t>(OutputFormatItemOf(SampleFormat))] +
+                                       "\" (the same samples, positions in doubles): \"" + old +
+                                       "\" holds them as single floats, which step by 0.5 m at a northing of "
+                                       "5,000,000 m");
 }
 
 namespace {
@@ -421,6 +466,7 @@ void TDataImport::ForgetProposedOutputFormat()
 {
     const int before = FOutputFormatBeforeProposal;
     FOutputFormatBeforeProposal = -1;
+    FPositionsProposal = false;
     if (before < 0 || OutputFormatChosenByUser) return;
     SampleFormat = before;
     FShowingSettings = true;

@@ -4,8 +4,9 @@
 // positions typed in degrees at the first and last trace, interpolated by the table, converted
 // to UTM and measured ("calculate distancies"), and a surveyor's UTM file to the centimetre
 // through "ASCII-file/interpol." and measured. In the new format every position and distance is
-// right at full precision and nothing is said; in the old one the rounding is said, naming the
-// file and the formats that keep positions. The UTM ends are cs2cs's (+proj=utm +zone=32
+// right at full precision and nothing is said; in the old one the rounding is asked before it is
+// written, and the distances summed along rounded positions are said, naming the file and the
+// formats that keep positions. The UTM ends are cs2cs's (+proj=utm +zone=32
 // +datum=WGS84); between them the line is straight (its bend over 56 m is below a micrometre),
 // and the distances are the hand sum along it.
 
@@ -54,11 +55,15 @@ constexpr double E1 = 693578.7190, N1 = 5097086.3841, E223 = 693616.7826, N223 =
 double SurveyE(int i) { return 693578.72 + 0.15 * (i - 1); }
 double SurveyN(int i) { return 5097086.38 + 0.20 * (i - 1); }
 
-const std::string TableSaid = "the table's positions are rounded to them when saved";
-const std::string UtmSaid = "the converted positions are rounded to them, and distances summed along them "
-                            "(\"calculate distancies\") climb in steps";
-const std::string DistancesSaid = "the distances are summed along the positions as held and climb in steps";
-const std::string GeometrySaid = "the positions of the geometry file are rounded to them";
+// What is written into singles is asked first, naming the command; work along positions held as
+// singles is said once it ran.
+const std::string TableSaid = " - the table's \"save changes\" would round ";
+const std::string UtmSaid = " - \"UTM-conversion\" would round ";
+const std::string DistancesSaid =
+    ": the distances are summed along the positions as held and climb in steps; the formats \"new 16 bit integer\" "
+    "and \"new 32 bit floating point\" keep positions at full precision";
+const std::string GeometrySaid = " - \"ASCII-file/interpol.\" would round ";
+const std::string UpdateDistanciesSaid = " - \"update distancies\" would round ";
 
 class SinglePositionsWindowTest : public TabellaTest, public ::testing::WithParamInterface<Row> {
 protected:
@@ -153,9 +158,8 @@ TEST_P(SinglePositionsWindowTest, PositionsAndDistancesAreRightAtFullPrecisionOr
     const auto saying = [&](const std::string& text) {
         return std::count_if(said.begin(), said.end(), [&](const std::string& m) {
             return m.find(data + ": its record format \"old 16 bit integer\" holds the trace positions as single "
-                                 "floats, at ") == 0 &&
-                   m.find(text + "; the formats \"new 16 bit integer\" and \"new 32 bit floating point\" keep "
-                                 "positions at full precision") != std::string::npos;
+                                 "floats") == 0 &&
+                   m.find(text) != std::string::npos;
         });
     };
     for (const std::string& text : r.said) {
@@ -193,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"surveyorFileDistances_old", Chain::SurveyorFileDistances, 0, {GeometrySaid, DistancesSaid}, false, false},
         // The table sums the distances along its own receivers, before the record narrows them.
         Row{"tableUtmUpdateDistancies_new", Chain::TableUtmUpdateDistancies, 3, {}, true, true},
-        Row{"tableUtmUpdateDistancies_old", Chain::TableUtmUpdateDistancies, 0, {TableSaid}, false, true}),
+        Row{"tableUtmUpdateDistancies_old", Chain::TableUtmUpdateDistancies, 0, {UpdateDistanciesSaid}, false, true}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace

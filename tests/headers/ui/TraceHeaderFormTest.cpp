@@ -312,10 +312,11 @@ TEST_F(TraceHeaderFormTest, OptionControlsSetTheProgramWideValues)
 
 } // namespace
 
-TEST_F(TraceHeaderFormTest, SinglePrecisionValuesShowSevenSignificantDigits)
+TEST_F(TraceHeaderFormTest, ValuesShowTheShortestTextThatReadsBackAsTheStoredValue)
 {
-    // Values stored from single precision show 7 significant digits (19.95f is
-    // 19.9500002861...); values of double precision keep 12.
+    // At most 12 significant digits: the shortest text that reads back as the stored value;
+    // where none does, a value single precision holds (19.95f is 19.9500007629...) by the
+    // shortest text that reads back as that single.
     WriteTestDataFile(data, 3, 2, 4, [](int, TraceHeader& h, float*) {
         h.Distance = 19.95f;
         h.ReceiverX = 1234.5678f;
@@ -327,7 +328,7 @@ TEST_F(TraceHeaderFormTest, SinglePrecisionValuesShowSevenSignificantDigits)
     TTraceHeaderForm form;
     form.FormShow();
     EXPECT_EQ(form.DistanceEdit->text(), "19.95");
-    EXPECT_EQ(form.RecXEdit->text(), "1234.568");
+    EXPECT_EQ(form.RecXEdit->text(), "1234.5677"); // reads back as the single 1234.5678f
     EXPECT_EQ(form.ShotXEdit->text(), "2600123.456");
     EXPECT_EQ(form.ShotYEdit->text(), "-0.000123456789");
     EXPECT_EQ(form.TimeCollectEdit->text(), "45296.37");
@@ -336,6 +337,22 @@ TEST_F(TraceHeaderFormTest, SinglePrecisionValuesShowSevenSignificantDigits)
     ASSERT_TRUE(form.ReadEdits());
     EXPECT_EQ(double(CurrentTraceHeader.Distance), double(19.95f));
     EXPECT_EQ(double(CurrentTraceHeader.ReceiverX), double(1234.5678f));
+
+    // Map coordinates as an old record holds them (singles) and as a new one does.
+    for (const int format : {0, 2}) {
+        SCOPED_TRACE("format " + std::to_string(format));
+        WriteTestDataFile(data, format, 2, 4, [](int, TraceHeader& h, float*) {
+            h.ReceiverY = 5140493.5;
+            h.ReceiverX = 556465.5625;
+            h.ShotY = 5140493.63;
+            h.Distance = 10;
+        });
+        form.FormShow();
+        EXPECT_EQ(form.RecYEdit->text(), "5140493.5");
+        EXPECT_EQ(form.RecXEdit->text(), "556465.5625");
+        EXPECT_EQ(form.ShotYEdit->text(), format == 0 ? "5140493.5" : "5140493.63");
+        EXPECT_EQ(form.DistanceEdit->text(), "10");
+    }
 }
 
 TEST_F(TraceHeaderFormTest, ReturnInTheMethodBoxOpensNothing)

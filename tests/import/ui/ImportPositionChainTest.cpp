@@ -405,6 +405,8 @@ TEST_F(ImportPositionChainTest, TheLineTheIncrementAndTheDistancesFollowThePosit
         const std::string folder = folderOf(++number);
         chooseFormat(r.format);
         choose(form->OutputFormatBox, r.output);
+        // The user's own choice, also where the window showed it already.
+        OutputFormatChosenByUser = true;
         form->UpdateTraceheadersImportDir->setChecked(true);
         choose(form->UpdateTraceHeaders, r.update);
         form->UpdateTraceHeadersChange();
