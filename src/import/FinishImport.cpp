@@ -377,9 +377,10 @@ PositionUpdate updateFailure(std::string why)
 // becomes "LINE00__.DAT"); a name that is no work name stays.
 std::string outputNameOfWork(const std::string& work)
 {
-    const std::size_t mark = work.rfind(".~new-");
+    // The trace headers held beside an old-format output carry a work name of the work name.
+    const std::size_t mark = work.find(".~new-");
     if (mark == std::string::npos) return work;
-    const std::size_t ending = work.find('.', mark + 6);
+    const std::size_t ending = work.find('.', work.rfind(".~new-") + 6);
     return work.substr(0, mark) + (ending == std::string::npos ? std::string() : work.substr(ending));
 }
 
