@@ -112,8 +112,11 @@ const std::map<std::string, Recording>& Recordings()
         r["GSSI radar line"] = {"ns", 48.0f / 512.0f, 0.02f, DztScans(200)};
         // 422.06 ns over 512 samples.
         r["MALA radar line"] = {"ns", 422.06f / 512.0f, 0.05f, Rd3Traces()};
-        // A refraction shot descaled to -466 .. 390: 50 times that.
+        // A refraction shot descaled to -466 .. 390: 50 times that, and as it is (an import with
+        // the factor 1, its quiet start a few integers).
         r["shot of 125 us samples"] = {"\xB5s", 125.0f, 1.0f, Seg2Traces("seg2/20180307_031245000.0.DAT.gz", 1, 50.0)};
+        r["shot of 125 us samples, factor 1"] = {"\xB5s", 125.0f, 1.0f,
+                                                 Seg2Traces("seg2/20180307_031245000.0.DAT.gz", 1, 1.0)};
         // A station's three components within +-1.05: 25000 times that.
         r["station of 1 ms samples"] = {"ms", 1.0f, 1.0f,
                                         Seg2Traces("seg2/20130107_103041000.CET.3c.cont.0.DAT.gz", 3, 25000.0)};
@@ -127,7 +130,7 @@ const std::map<std::string, Recording>& Recordings()
 }
 
 // One row: a recording and a step line (a label's suggested values when the line is a label of
-// the reference alone), or a flow of lines; `said` what the 16-bit output says: "" what the twin
+// the reference alone, "label|p6=10" those with p6 10), or a flow of lines; `said` what the 16-bit output says: "" what the twin
 // decides, "-" no loss, else the beginning of the line that says the loss.
 struct Row {
     std::string recording;
@@ -144,7 +147,7 @@ std::vector<Row> Rows()
 {
     std::vector<Row> rows;
     for (const char* name : {"radar example", "GSSI radar line", "MALA radar line", "shot of 125 us samples",
-                             "station of 1 ms samples"})
+                             "shot of 125 us samples, factor 1", "station of 1 ms samples"})
         for (const StepReferenceEntry& e : StepReferenceTable()) rows.push_back({name, {e.Label}, ""});
     // A band of 5 - 60 Hz typed in kHz on data in µs (a SEG-Y import's unit): frequencies of a
     // few hundred Hz, below 1 kHz, in a 16-bit output.
@@ -155,6 +158,8 @@ std::vector<Row> Rows()
     // A factor of 0.001 over the whole trace leaves a radar line a few tens of values.
     rows.push_back({"radar example", {"multiplication 0 0 0 0 0 0.001 0 0 100"}, "multiplication: "});
     rows.push_back({"GSSI radar line", {"multiplication 0 0 0 0 0 0.001 0 0 100"}, "multiplication: "});
+    // A window gain to a mean amplitude of 10.
+    rows.push_back({"radar example", {"scaled windowgain(x)|p6=10"}, "scaled windowgain(x): "});
     // Integration by the angular frequency leaves the example's values within a few tens, by the
     // frequency index within a few thousands.
     rows.push_back({"radar example", {"integration 0 0 0 0 0 1 1 0 0"}, "integration: the results lie from "});
@@ -262,8 +267,18 @@ protected:
         EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
         FlowRunOutcome r;
         if (lines.size() == 1) {
-            if (FindStepReference(lines.front())) CurrentStepParameters = ReferenceDefaultStep(lines.front());
-            else EXPECT_TRUE(ParseStepLine(lines.front(), CurrentStepParameters)) << lines.front();
+            const std::string& line = lines.front();
+            const std::size_t bar = line.find('|');
+            if (FindStepReference(line.substr(0, bar))) {
+                CurrentStepParameters = ReferenceDefaultStep(line.substr(0, bar));
+                if (bar != std::string::npos) {
+                    const std::size_t is = line.find('=', bar);
+                    SetStepParameterValue(CurrentStepParameters, line.substr(bar + 1, is - bar - 1),
+                                          std::stod(line.substr(is + 1)));
+                }
+            } else {
+                EXPECT_TRUE(ParseStepLine(line, CurrentStepParameters)) << line;
+            }
             r = RunStepOnInput({});
         } else {
             ProcessingHistoryType steps{};
