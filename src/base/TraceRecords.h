@@ -39,7 +39,8 @@ inline std::atomic<std::int64_t> RoundedToZeroSamples{0};
 // those that were not 0, those of them written as 0, the sum of the squared changes and the sum
 // of their squares; and the smallest and largest finite result written into a 16-bit record
 // (clipped ones included), which each step begins afresh (its clip report keeps the outer
-// step's).
+// step's). A 16-bit record a step copies as it is (AddWrittenStepRecords) counts its samples as
+// results held exactly.
 inline std::atomic<std::int64_t> RoundedNonzeroSamples{0};
 inline std::atomic<std::int64_t> RoundedAwaySamples{0};
 inline std::atomic<double> RoundingErrorEnergy{0.0};

@@ -10,7 +10,9 @@
 // for a NaN) in their place, how many samples that were no number its 16-bit output holds
 // as 0, and that its output is 0 throughout when every sample it wrote is (naming the samples a
 // 16-bit output rounded to 0, and those of a float output that were no number and are 0 as
-// written, which then need no word of their own).
+// written, which then need no word of their own), and what the rounding of its results into a
+// 16-bit output lost when that is more than rounding noise (RoundedSixteenBitOutputNotice; an
+// output of zeros names its range and the float input in its own word).
 
 #include <cstdint>
 #include <string>
