@@ -281,6 +281,46 @@ void countClippedSamples(const float* in, int n)
     if (outside != nan) ClippedSixteenBitSamples.fetch_add(outside - nan, std::memory_order_relaxed);
     if (nan != 0) NaNSixteenBitSamples.fetch_add(nan, std::memory_order_relaxed);
 }
+// Widens the range of the results written into 16-bit records to low..high (nothing when empty).
+void widenRoundedRange(float low, float high)
+{
+    if (!(low <= high)) return;
+    for (float v = LowestRoundedResult.load(std::memory_order_relaxed);
+         low < v && !LowestRoundedResult.compare_exchange_weak(v, low, std::memory_order_relaxed);) {
+    }
+    for (float v = HighestRoundedResult.load(std::memory_order_relaxed);
+         high > v && !HighestRoundedResult.compare_exchange_weak(v, high, std::memory_order_relaxed);) {
+    }
+}
+// Adds what the rounding of in[0..n-1] into the words word(0..n-1) of a 16-bit record changed to
+// the rounding counts (RoundedNonzeroSamples, ...), in one pass over the record.
+template <typename Word> void countRounding(const float* in, const Word& word, int n)
+{
+    std::int64_t nonzero = 0, away = 0;
+    double error = 0.0, energy = 0.0;
+    float low = HUGE_VALF, high = -HUGE_VALF;
+    for (int k = 0; k < n; ++k) {
+        const float x = in[k];
+        if (!std::isfinite(x)) continue;
+        low = std::min(low, x);
+        high = std::max(high, x);
+        // A magnitude below TinySampleLimit is 0 as a float record gives it back: no loss.
+        if (std::fabs(x) < TinySampleLimit || std::fabs(x) > 32760.0f) continue;
+        const int w = word(k);
+        const double d = static_cast<double>(x) - w;
+        ++nonzero;
+        away += w == 0 ? 1 : 0;
+        error += d * d;
+        energy += static_cast<double>(x) * x;
+    }
+    if (nonzero != 0) {
+        RoundedNonzeroSamples.fetch_add(nonzero, std::memory_order_relaxed);
+        if (away != 0) RoundedAwaySamples.fetch_add(away, std::memory_order_relaxed);
+        RoundingErrorEnergy.fetch_add(error, std::memory_order_relaxed);
+        RoundedResultEnergy.fetch_add(energy, std::memory_order_relaxed);
+    }
+    widenRoundedRange(low, high);
+}
 // Adds the n samples of a step's output record to WrittenStepSamples and, when the record holds
 // a sample that is not 0, one to NonzeroStepSamples (found at its first such sample, as a rule
 // the first few); words (16-bit records) are the samples as written: of a record of 0 words the
@@ -296,6 +336,7 @@ void countWrittenSamples(const float* in, const void* words, int n)
             std::memcpy(&w, bytes + 2 * static_cast<std::size_t>(k), sizeof w);
             return w;
         };
+        countRounding(in, word, n);
         for (int k = 0; k < n; ++k)
             if (word(k) != 0) {
                 NonzeroStepSamples.fetch_add(1, std::memory_order_relaxed);
@@ -382,7 +423,24 @@ void AddWrittenStepRecords(const unsigned char* Records, std::int64_t Count, std
                 any = v != 0.0f;
             }
         } else {
-            for (std::size_t k = 0; k < n && !any; ++k) any = (slots[2 * k] | slots[2 * k + 1]) != 0;
+            // Copied 16-bit samples are results held exactly: they count among the rounded ones.
+            std::int64_t held = 0;
+            double energy = 0.0;
+            int low = 32767, high = -32768;
+            for (std::size_t k = 0; k < n; ++k) {
+                std::int16_t w = 0;
+                std::memcpy(&w, slots + 2 * k, 2);
+                held += w != 0 ? 1 : 0;
+                energy += static_cast<double>(w) * w;
+                low = std::min<int>(low, w);
+                high = std::max<int>(high, w);
+            }
+            any = held != 0;
+            if (held != 0) {
+                RoundedNonzeroSamples.fetch_add(held, std::memory_order_relaxed);
+                RoundedResultEnergy.fetch_add(energy, std::memory_order_relaxed);
+            }
+            widenRoundedRange(static_cast<float>(low), static_cast<float>(high));
         }
         nonzero += any ? 1 : 0;
     }

@@ -34,6 +34,19 @@ inline std::atomic<std::int64_t> LimitedFloatSamples{0};
 inline std::atomic<std::int64_t> WrittenStepSamples{0};
 inline std::atomic<std::int64_t> NonzeroStepSamples{0};
 inline std::atomic<std::int64_t> RoundedToZeroSamples{0};
+// What the rounding of a step's results into 16-bit records changed, counted the same way over
+// the samples within +-32760 (the ones clipped are counted above, NaNs in NaNSixteenBitSamples):
+// those that were not 0, those of them written as 0, the sum of the squared changes and the sum
+// of their squares; and the smallest and largest finite result written into a 16-bit record
+// (clipped ones included), which each step begins afresh (its clip report keeps the outer
+// step's). A 16-bit record a step copies as it is (AddWrittenStepRecords) counts its samples as
+// results held exactly.
+inline std::atomic<std::int64_t> RoundedNonzeroSamples{0};
+inline std::atomic<std::int64_t> RoundedAwaySamples{0};
+inline std::atomic<double> RoundingErrorEnergy{0.0};
+inline std::atomic<double> RoundedResultEnergy{0.0};
+inline std::atomic<float> LowestRoundedResult{HUGE_VALF};
+inline std::atomic<float> HighestRoundedResult{-HUGE_VALF};
 // A writer of a step's float records that does not go through WriteTraceRecord adds the
 // samples of each record it writes, with the number of them that are not 0 (the record counts
 // once in NonzeroStepSamples when any is), to the same counts, so that an output of zeros is

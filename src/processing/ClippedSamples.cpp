@@ -21,6 +21,10 @@ std::int64_t NaNStart = 0;
 std::int64_t NaNFloatStart = 0;
 // The same for WrittenStepSamples, NonzeroStepSamples and RoundedToZeroSamples.
 std::int64_t WrittenStart = 0, NonzeroStart = 0, RoundedStart = 0;
+// The same for the rounding counts (RoundedNonzeroSamples, RoundedAwaySamples,
+// RoundingErrorEnergy, RoundedResultEnergy).
+std::int64_t RoundedNonzeroStart = 0, RoundedAwayStart = 0;
+double RoundingErrorStart = 0.0, RoundedEnergyStart = 0.0;
 // The message of the innermost step, shown when it ends.
 std::string PendingMessage;
 // The lines of PendingMessage about the values typed (AddTypedValueNotice).
@@ -32,6 +36,14 @@ std::string HeldStepMessage;
 int NamedFlowStep = 0;
 int NamedFlowDepth = 0;
 std::string NamedFlowLabel;
+
+// The range of the results a step rounded, "-0.0123 to 1.452" (four significant digits).
+std::string RoundedRangeText(float Low, float High)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g to %.4g", static_cast<double>(Low), static_cast<double>(High));
+    return text;
+}
 
 } // namespace
 
@@ -45,8 +57,14 @@ StepClipReport::StepClipReport()
     : outerStart_(StepStart), limitedStart_(LimitedStart), nanStart_(NaNStart), nanFloatStart_(NaNFloatStart),
       writtenStart_(WrittenStart),
       nonzeroStart_(NonzeroStart), roundedStart_(RoundedStart), outerMessage_(std::move(PendingMessage)),
-      outerTyped_(std::move(PendingTyped)), outerFinite_(FiniteFloatRecords)
+      outerTyped_(std::move(PendingTyped)), outerFinite_(FiniteFloatRecords),
+      outerRounding_{RoundedNonzeroStart, RoundedAwayStart, RoundingErrorStart, RoundedEnergyStart,
+                     LowestRoundedResult.exchange(HUGE_VALF), HighestRoundedResult.exchange(-HUGE_VALF)}
 {
+    RoundedNonzeroStart = RoundedNonzeroSamples.load();
+    RoundedAwayStart = RoundedAwaySamples.load();
+    RoundingErrorStart = RoundingErrorEnergy.load();
+    RoundedEnergyStart = RoundedResultEnergy.load();
     PendingTyped.clear();
     FiniteFloatRecords = true;
     ++StepDepth;
@@ -88,12 +106,31 @@ StepClipReport::~StepClipReport()
     WrittenStart = writtenStart_;
     NonzeroStart = nonzeroStart_;
     RoundedStart = roundedStart_;
+    // What the rounding into a 16-bit output lost, the step's own: the outer step counts on
+    // after it, with the range it had.
+    const std::int64_t roundedNonzero = RoundedNonzeroSamples.load() - RoundedNonzeroStart;
+    const std::int64_t roundedAway = RoundedAwaySamples.load() - RoundedAwayStart;
+    const double roundingError = RoundingErrorEnergy.load() - RoundingErrorStart;
+    const double roundedEnergy = RoundedResultEnergy.load() - RoundedEnergyStart;
+    const float low = LowestRoundedResult.exchange(outerRounding_.low);
+    const float high = HighestRoundedResult.exchange(outerRounding_.high);
+    RoundedNonzeroStart = outerRounding_.nonzero + roundedNonzero;
+    RoundedAwayStart = outerRounding_.away + roundedAway;
+    RoundingErrorStart = outerRounding_.error + roundingError;
+    RoundedEnergyStart = outerRounding_.energy + roundedEnergy;
+    const std::string& label = CurrentStepParameters.ProcessingLabel;
+    // An output of zeros says its rounding with its own word.
     if (zeros)
-        AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": every sample of the output is 0" +
+        AddStepEndMessage(RanStepLabel(label) + ": every sample of the output is 0" +
                           (rounded > 0 ? " - " + std::to_string(rounded) +
-                                             " samples smaller than 0.5 in magnitude were rounded to 0 in the 16 bit output"
+                                             " samples smaller than 0.5 in magnitude were rounded to 0 in the 16 bit "
+                                             "output (the results lie from " +
+                                             RoundedRangeText(low, high) + ") - a 32 bit float input keeps them"
                                        : std::string()) +
                           (nanFloat > 0 ? " - " + std::to_string(nanFloat) + " samples were no number" : std::string()));
+    else
+        AddStepEndMessage(RoundedSixteenBitOutputNotice(label, roundedNonzero, roundedAway, roundingError,
+                                                        roundedEnergy, low, high));
     --StepDepth;
     FiniteFloatRecords = outerFinite_;
     // The outer step goes on counting after what this one clipped.
@@ -186,11 +223,22 @@ bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepPar
     return true;
 }
 
-std::string RoundedSixteenBitOutputNotice(const std::string& Label, float Largest)
+std::string RoundedSixteenBitOutputNotice(const std::string& Label, std::int64_t Nonzero, std::int64_t Away,
+                                          double Error, double Energy, float Low, float High)
 {
-    if (!(Largest >= 0.5f && Largest < RoundedOutputLimit)) return {};
-    return RanStepLabel(Label) + ": the output lies within +-" + std::to_string(std::lround(Largest)) +
-           " and was rounded to integers in the 16 bit output - a 32 bit float input keeps it";
+    if (Nonzero <= 0 || !(Energy > 0.0) || !(Low <= High)) return {};
+    const double away = static_cast<double>(Away) / static_cast<double>(Nonzero);
+    const double error = std::sqrt(std::max(Error, 0.0) / Energy);
+    if (!(away > RoundedAwayShare || error > RoundingErrorShare)) return {};
+    const auto text = [](double v) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.4g", v);
+        return std::string(number);
+    };
+    return RanStepLabel(Label) + ": the results lie from " + RoundedRangeText(Low, High) +
+           " and were rounded to integers in the 16 bit output (" + text(100.0 * away) +
+           " % of those not 0 written as 0, rms error " + text(100.0 * error) +
+           " % of their rms) - a 32 bit float input keeps them";
 }
 
 std::string RanStepLabel(const std::string& Label)

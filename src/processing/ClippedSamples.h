@@ -10,7 +10,9 @@
 // for a NaN) in their place, how many samples that were no number its 16-bit output holds
 // as 0, and that its output is 0 throughout when every sample it wrote is (naming the samples a
 // 16-bit output rounded to 0, and those of a float output that were no number and are 0 as
-// written, which then need no word of their own).
+// written, which then need no word of their own), and what the rounding of its results into a
+// 16-bit output lost when that is more than rounding noise (RoundedSixteenBitOutputNotice; an
+// output of zeros names its range and the float input in its own word).
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,12 @@ private:
     std::string outerMessage_;
     std::vector<std::string> outerTyped_;
     bool outerFinite_;
+    // The rounding counts at which the outer step's own begin, and its range so far.
+    struct RoundingMark {
+        std::int64_t nonzero = 0, away = 0;
+        double error = 0.0, energy = 0.0;
+        float low = 0.0f, high = 0.0f;
+    } outerRounding_;
     const bool* error_ = nullptr;
     const bool* abort_ = nullptr;
 };
@@ -49,13 +57,21 @@ struct StepParameters;
 // traces x samples), and true. RecordStepInHistory appends the entry after the step's own.
 bool ClippedSamplesEntry(const std::string& Label, std::int64_t Samples, StepParameters& Entry);
 
-// The notice of a step whose 16-bit output holds its values in few integers: when the largest
-// magnitude Largest of the values it wrote, before their rounding, lies from 0.5 (below, every
-// sample is 0, which is said as such) to below RoundedOutputLimit, "integration: the output lies
-// within +-30 and was rounded to integers in the 16 bit output - a 32 bit float input keeps it"
-// (the bound the largest as the output holds it); else empty.
-inline constexpr float RoundedOutputLimit = 1000.0f;
-std::string RoundedSixteenBitOutputNotice(const std::string& Label, float Largest);
+// The notice of a step whose results lost more than rounding noise where they were rounded
+// into a 16-bit output, which every step's clip report says from its counts: Nonzero the
+// results within +-32760 that were not 0, Away those of them written as 0, Error and Energy the
+// sums of the squared rounding changes and of the squared results, Low and High the smallest
+// and largest result. Said when more than RoundedAwayShare of Nonzero were written as 0 or the
+// rms of the changes exceeds RoundingErrorShare of the results' rms (the rounding of ordinary
+// radar lines by filters and gains writes up to a tenth of the results that are not 0, near
+// zero crossings and in quiet stretches, as 0, with an rms change below 0.5 %: that is the
+// rounding noise of a 16-bit profile, not a loss): "integration: the results
+// lie from -29.6 to 30.1 and were rounded to integers in the 16 bit output (12.5 % of those not
+// 0 written as 0, rms error 6.02 % of their rms) - a 32 bit float input keeps them"; else empty.
+inline constexpr double RoundedAwayShare = 0.25;
+inline constexpr double RoundingErrorShare = 0.01;
+std::string RoundedSixteenBitOutputNotice(const std::string& Label, std::int64_t Nonzero, std::int64_t Away,
+                                          double Error, double Energy, float Low, float High);
 
 // The label the user ran for the label a step runs as ("fk filter" for "fk filter-sequence"),
 // the name its messages use.

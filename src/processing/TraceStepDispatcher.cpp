@@ -589,11 +589,6 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // The traces of a phase alignment that come out as they went in.
     const bool alignsPhase = label == "correct max. phase" || label == "corr.max.phase/wrap";
     int unmoved = 0;
-    // The integration and differentiation in physical units may shrink the values of a 16-bit
-    // output to a few integers: their largest magnitude before the rounding.
-    const bool roundsSmall = (label == "integration" || label == "differentiation") && outputFormat != 1 &&
-                             outputFormat != 3;
-    float largest = 0.0f;
     std::fill(InputTrace.begin(), InputTrace.end(), 0.0f);
     std::fill(OutputTrace.begin(), OutputTrace.end(), 0.0f);
     bool firstTrace = true;
@@ -680,9 +675,6 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
         }
         firstTrace = s.x4 == 1 && s.p2 > t;
 
-        if (roundsSmall)
-            for (int i = 1; i <= ClampToFilterBuffer(SamplesPerTrace); ++i)
-                largest = std::max(largest, std::fabs(OutputTrace[i]));
         if (!crosscorrelation || s.TypeCode == 1 || t != RoundToInt(s.p6)) {
             SampleFormat = outputFormat;
             WriteTraceRecord(out.file, OutputTrace, CurrentTraceHeader, SamplesPerTrace, output,
@@ -706,7 +698,6 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     if (AbortFlag) return;
     AddStepEndMessage(UndefinedResultsNotice(label));
     AddStepEndMessage(ShortenedFiltersNotice(label));
-    if (roundsSmall) AddStepEndMessage(RoundedSixteenBitOutputNotice(label, largest));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");
     // Every trace scaled back is said, one that rings as well: the scaling changed its samples.

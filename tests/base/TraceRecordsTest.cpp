@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,82 @@ TEST_F(TraceRecordsTest, SixteenBitSamplesAreClippedAndRoundedHalfToEven)
             }
         }
     }
+}
+
+// What the rounding of a step's results into a 16-bit record changes is counted beside the
+// clipped samples, in every format and by hand: the results within +-32760 that are not 0
+// (magnitudes from 1e-30, NaNs left out), those written as 0, the squared changes and the squared
+// results, and the range of the finite results (clipped ones included). A float record rounds
+// nothing; copied 16-bit records count as results held exactly; outside a step nothing counts.
+TEST_F(TraceRecordsTest, RoundingOfSixteenBitRecordsIsCounted)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> samples = {0.3f, -0.4f, 2.6f, 40000.0f, nan, 0.0f, 1e-31f, -7.5f, -0.5f};
+    struct Case {
+        int format;
+        bool inStep;
+        bool copied;
+        std::int64_t nonzero, away;
+        double error, energy;
+        float low, high;
+    };
+    // By hand: 0.3, -0.4, 2.6, -7.5 and -0.5 are within +-32760 and not 0; 0.3, -0.4 and -0.5
+    // become 0 (halves to even), 2.6 becomes 3 and -7.5 becomes -8.
+    const double error = 0.09 + 0.16 + 0.16 + 0.25 + 0.25, energy = 0.09 + 0.16 + 6.76 + 56.25 + 0.25;
+    const Case cases[] = {
+        {2, true, false, 5, 3, error, energy, -7.5f, 40000.0f},
+        {0, true, false, 5, 3, error, energy, -7.5f, 40000.0f},
+        {3, true, false, 0, 0, 0.0, 0.0, HUGE_VALF, -HUGE_VALF},
+        {1, true, false, 0, 0, 0.0, 0.0, HUGE_VALF, -HUGE_VALF},
+        {2, false, false, 0, 0, 0.0, 0.0, HUGE_VALF, -HUGE_VALF},
+        // The record as written above (0, 0, 3, 32760, 0, 0, 0, -8, 0), copied.
+        {2, true, true, 3, 0, 0.0, 9.0 + 32760.0 * 32760.0 + 64.0, -8.0f, 32760.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << (c.inStep ? " in a step" : " outside a step")
+                                        << (c.copied ? ", copied" : ""));
+        const auto nonzero = RoundedNonzeroSamples.load(), away = RoundedAwaySamples.load();
+        const double error0 = RoundingErrorEnergy.load(), energy0 = RoundedResultEnergy.load();
+        LowestRoundedResult = HUGE_VALF;
+        HighestRoundedResult = -HUGE_VALF;
+        SampleFormat = c.format;
+        SamplesPerTrace = static_cast<std::uint16_t>(samples.size());
+        const std::string name = dir.file("rounded.dat");
+        RecordFile f;
+        ASSERT_TRUE(f.create(name, static_cast<std::size_t>(TraceRecordSize())));
+        ResetTraceHeader();
+        for (std::size_t i = 0; i < samples.size(); ++i) TraceSamples[i + 1] = samples[i];
+        bool failed = true;
+        if (c.copied) {
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, SamplesPerTrace, name, 0, failed);
+            f.close();
+            FiniteFloatRecords = true;
+            const auto bytes = FileBytes(name);
+            AddWrittenStepRecords(bytes.data(), 1, bytes.size(), c.format);
+            // Only the copy counts.
+            LowestRoundedResult = HUGE_VALF;
+            HighestRoundedResult = -HUGE_VALF;
+            RoundedNonzeroSamples = nonzero;
+            RoundedAwaySamples = away;
+            RoundingErrorEnergy = error0;
+            RoundedResultEnergy = energy0;
+            AddWrittenStepRecords(bytes.data(), 1, bytes.size(), c.format);
+        } else {
+            FiniteFloatRecords = c.inStep;
+            WriteTraceRecord(f, TraceSamples, CurrentTraceHeader, SamplesPerTrace, name, 0, failed);
+            f.close();
+        }
+        FiniteFloatRecords = false;
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(RoundedNonzeroSamples.load() - nonzero, c.nonzero);
+        EXPECT_EQ(RoundedAwaySamples.load() - away, c.away);
+        EXPECT_NEAR(RoundingErrorEnergy.load() - error0, c.error, 1e-6);
+        EXPECT_NEAR(RoundedResultEnergy.load() - energy0, c.energy, 1e-6 * c.energy + 1e-9);
+        EXPECT_EQ(LowestRoundedResult.load(), c.low);
+        EXPECT_EQ(HighestRoundedResult.load(), c.high);
+    }
+    LowestRoundedResult = HUGE_VALF;
+    HighestRoundedResult = -HUGE_VALF;
 }
 
 TEST_F(TraceRecordsTest, BlockRoundingToSixteenBitsIsThatOfEachSample)

@@ -350,8 +350,9 @@ TEST_F(ExampleProfileTest, RemovingTheHeaderGainUndoesTheRecordedGainOnce)
 
 // "integration" by the angular frequency (p5 = 1) of the example's 16-bit samples gives values of
 // a few tens: the 16-bit output holds them rounded to integers, and the step says their range
-// and the rounding. Each of its samples is the float output of a float copy rounded; the float
-// copy's output is said nothing of. By the frequency index (p5 = 0) the values stay large.
+// (that of the float copy's output) and the rounding, as any step whose 16-bit output loses more
+// than rounding noise does. Each of its samples is the float output of a float copy rounded; the
+// float copy's output is said nothing of. By the frequency index (p5 = 0) the values stay large.
 TEST_F(ExampleProfileTest, IntegrationSaysItsFewIntegersInASixteenBitOutput)
 {
     WriteTestDataFile(rawFile("FLOAT.DAT"), 3, 400, 256, [&](int i, TraceHeader&, float* s) {
@@ -371,20 +372,29 @@ TEST_F(ExampleProfileTest, IntegrationSaysItsFewIntegersInASixteenBitOutput)
     const Traces rounded = tracesOf(r.DataFile);
     EXPECT_EQ(SampleFormat, 2);
     ASSERT_EQ(rounded.size(), exact.size());
-    float largest = 0.0f;
+    float largest = 0.0f, low = 0.0f, high = 0.0f;
     int wrong = 0;
     for (std::size_t i = 0; i < rounded.size(); ++i)
         for (std::size_t k = 0; k < 256; ++k) {
             largest = std::max(largest, std::fabs(rounded[i][k]));
+            low = std::min(low, exact[i][k]);
+            high = std::max(high, exact[i][k]);
             wrong += std::fabs(rounded[i][k] - exact[i][k]) <= 0.5f ? 0 : 1;
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_GE(largest, 10.0f);
     EXPECT_LT(largest, 100.0f);
-    EXPECT_EQ(Dialogs().texts(), std::vector<std::string>{"integration: the output lies within +-" +
-                                                          std::to_string(static_cast<int>(largest)) +
-                                                          " and was rounded to integers in the 16 bit output - a 32 "
-                                                          "bit float input keeps it"});
+    char range[64];
+    std::snprintf(range, sizeof range, "%.4g to %.4g", static_cast<double>(low), static_cast<double>(high));
+    ASSERT_EQ(Dialogs().texts().size(), 1u) << testing::PrintToString(Dialogs().texts());
+    const std::string text = Dialogs().texts().front();
+    EXPECT_EQ(text.rfind("integration: the results lie from " + std::string(range) +
+                             " and were rounded to integers in the 16 bit output (",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(" % of those not 0 written as 0, rms error "), std::string::npos) << text;
+    EXPECT_NE(text.find(" % of their rms) - a 32 bit float input keeps them"), std::string::npos) << text;
 
     Dialogs().reset();
     r = runStep("LINE1.00T", "integration 0 0 0 0 0 1 0 0 0");
