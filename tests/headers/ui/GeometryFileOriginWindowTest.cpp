@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -48,10 +49,12 @@ TEST_F(GeometryFileOriginWindowTest, APointTypedZeroZeroIsPlacedAndSaid)
             window.ActualizeButtonClick();
         }
         const std::vector<std::string> said = messages();
-        ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said.front(), data + ": " + G +
-                                    " places trace 81 at 0/0 (shot and receiver) among positions far from it - written "
-                                    "as the file gives it, and traces 72-80 and 82-90 interpolated toward it");
+        // An old format asks first whether its single floats may round the positions.
+        const std::string placed = data + ": " + G +
+                                   " places trace 81 at 0/0 (shot and receiver) among positions far from it - written "
+                                   "as the file gives it, and traces 72-80 and 82-90 interpolated toward it";
+        EXPECT_NE(std::find(said.begin(), said.end(), placed), said.end()) << testing::PrintToString(said);
+        EXPECT_EQ(said.size(), format == 0 ? 2u : 1u) << testing::PrintToString(said);
         // As the file gives it: trace 81 at 0/0, trace 76 halfway between trace 71 and it.
         EXPECT_EQ(ReadTestTrace(data, 81).ReceiverX, 0.0);
         EXPECT_NEAR(ReadTestTrace(data, 76).ReceiverX, (512345.67 + 0.06 * 70) / 2, format == 0 ? 0.5 : 1e-6);

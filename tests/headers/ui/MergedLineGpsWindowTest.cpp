@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -65,10 +66,11 @@ TEST_F(MergedLineGpsWindowTest, TheSecondRunIsTheSecondRecordingOfTheLine)
         runWindow("PulseEkko-GPS");
         runWindow("UTM-conversion");
         runWindow("calculate distancies");
+        // An old format asks first whether its single floats may round the positions.
         const std::vector<std::string> said = messages();
-        ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said.front(),
-                  "the trace numbers of " + G + " start again after trace 464: taken as traces 465 - 1246 of the merged line");
+        const std::string restart =
+            "the trace numbers of " + G + " start again after trace 464: taken as traces 465 - 1246 of the merged line";
+        EXPECT_NE(std::find(said.begin(), said.end(), restart), said.end()) << testing::PrintToString(said);
         ParameterFilePath = DataFilePairRule(data);
         ReadParameterFile(1, 1, 0);
         const double near = format == 0 ? 0.5 : 1e-3;
