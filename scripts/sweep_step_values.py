@@ -205,10 +205,10 @@ UNCHANGED_CASES = [
                "remove header gain 10 0 0 0 0 0 0 0 0"], {1: "0 0\n51 20\n"}, "said",
      " after step 2 of the flow holds no gain points: traces copied unchanged"),
     # The integral by the angular frequency of the example's 16-bit samples lies within +-30: its
-    # 16-bit output holds it rounded to integers, which it says as the clip notice does.
+    # 16-bit output holds it rounded to integers, which the record writer's count says with the
+    # results' range.
     ("radar", "integration 0 0 0 0 0 1 1 0 0", {}, "changed",
-     "integration: the output lies within +-30 and was rounded to integers in the 16 bit output - a 32 bit float "
-     "input keeps it"),
+     "integration: the results lie from -29.03 to 29.69 and were rounded to integers in the 16 bit output ("),
     # A step refused in a flow names its place and the flow's input, never the flow's work file
     # (which no flow message may name: "WORK FILE NAMED").
     ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "suppress multiples 10 0 0 0 0 10 1e9 2 11"], {}, "refused",
