@@ -298,8 +298,9 @@ bool ReceiversMayBeDegrees(const std::string& fileName, std::string& range)
     LoadPositionFileHeader(fileName);
     std::vector<double> x, y;
     if (!ScanTraceHeaders(fileName, [&](std::int64_t, const TraceHeader& h) {
-            x.push_back(h.ReceiverX);
-            y.push_back(h.ReceiverY);
+            // Copies of the packed header's fields: a reference to one would be misaligned.
+            x.push_back(double{h.ReceiverX});
+            y.push_back(double{h.ReceiverY});
         }))
         return false;
     return PositionsMayBeDegrees(x, y, &range);

@@ -331,6 +331,6 @@ TEST_F(FkMigration3DTest, SemblanceWeightingKeepsEachTracesOwnHeader)
         ASSERT_NEAR(double{h.ReceiverY}, yOf(l), 1e-6) << t;
         ASSERT_NEAR(double{h.ShotY}, yOf(l), 1e-6) << t;
         ASSERT_EQ(double{h.TimeCollect}, 1000.0 + 0.5 * t) << t;
-        ASSERT_EQ(h.FieldTraceNo, 700 + t) << t;
+        ASSERT_EQ(std::int32_t{h.FieldTraceNo}, 700 + t) << t;
     }
 }

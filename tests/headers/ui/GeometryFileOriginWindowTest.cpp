@@ -56,7 +56,7 @@ TEST_F(GeometryFileOriginWindowTest, APointTypedZeroZeroIsPlacedAndSaid)
         EXPECT_NE(std::find(said.begin(), said.end(), placed), said.end()) << testing::PrintToString(said);
         EXPECT_EQ(said.size(), format == 0 ? 2u : 1u) << testing::PrintToString(said);
         // As the file gives it: trace 81 at 0/0, trace 76 halfway between trace 71 and it.
-        EXPECT_EQ(ReadTestTrace(data, 81).ReceiverX, 0.0);
+        EXPECT_EQ(double{ReadTestTrace(data, 81).ReceiverX}, 0.0);
         EXPECT_NEAR(ReadTestTrace(data, 76).ReceiverX, (512345.67 + 0.06 * 70) / 2, format == 0 ? 0.5 : 1e-6);
     }
 }
