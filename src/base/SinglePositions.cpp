@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 namespace {
 
@@ -17,29 +16,45 @@ std::string exact(double v)
 
 } // namespace
 
+int RoundedCoordinates(const TraceHeader& h, double planarLimit, RoundedCoordinate (&out)[9])
+{
+    constexpr double height = PositionRoundingLimit;
+    // Copies of the packed header's fields: a reference to one would be misaligned.
+    const struct {
+        const char* name;
+        double value, limit;
+    } fields[] = {{"shot x", double{h.ShotX}, planarLimit},         {"shot y", double{h.ShotY}, planarLimit},
+                  {"shot z", double{h.ShotZ}, height},              {"receiver x", double{h.ReceiverX}, planarLimit},
+                  {"receiver y", double{h.ReceiverY}, planarLimit}, {"receiver z", double{h.ReceiverZ}, height},
+                  {"CMP x", double{h.CMPX}, planarLimit},           {"CMP y", double{h.CMPY}, planarLimit},
+                  {"distance", double{h.Distance}, height}};
+    int count = 0;
+    for (int k = 0; k < static_cast<int>(std::size(fields)); ++k) {
+        const auto& f = fields[k];
+        const double stored = static_cast<double>(static_cast<float>(f.value));
+        const double change = std::fabs(stored - f.value);
+        if (!std::isfinite(f.value) || !(change >= f.limit)) continue;
+        out[count++] = {k, f.name, f.value, stored, change};
+    }
+    return count;
+}
+
 void SinglePositionRounding::check(std::int64_t trace, const TraceHeader& h, int format)
 {
     if ((format != 0 && format != 1) || trace < 1) return;
-    // Copies of the packed header's fields: a reference to one would be misaligned.
-    const std::pair<const char*, double> fields[] = {
-        {"shot x", double{h.ShotX}},         {"shot y", double{h.ShotY}},
-        {"shot z", double{h.ShotZ}},         {"receiver x", double{h.ReceiverX}},
-        {"receiver y", double{h.ReceiverY}}, {"receiver z", double{h.ReceiverZ}},
-        {"CMP x", double{h.CMPX}},           {"CMP y", double{h.CMPY}},
-        {"distance", double{h.Distance}}};
-    for (std::size_t k = 0; k < std::size(fields); ++k) {
-        const auto& [name, value] = fields[k];
-        const double stored = static_cast<double>(static_cast<float>(value));
-        const double change = std::fabs(stored - value);
-        if (!std::isfinite(value) || !(change >= PositionRoundingLimit)) continue;
+    RoundedCoordinate rounded[9];
+    const int count = RoundedCoordinates(h, PositionRoundingLimit, rounded);
+    for (int k = 0; k < count; ++k) {
+        const RoundedCoordinate& r = rounded[k];
         const auto at = static_cast<std::size_t>(trace - 1);
         if (moved_.size() <= at) moved_.resize(at + 1, 0);
-        const auto bit = static_cast<std::uint16_t>(1u << k);
+        const auto bit = static_cast<std::uint16_t>(1u << r.field);
         if ((moved_[at] & bit) == 0) ++count_;
         moved_[at] = static_cast<std::uint16_t>(moved_[at] | bit);
         if (first_.empty())
-            first_ = "trace " + std::to_string(trace) + ": " + name + " " + exact(value) + " stored as " + exact(stored);
-        largest_ = std::max(largest_, change);
+            first_ = "trace " + std::to_string(trace) + ": " + r.name + " " + exact(r.value) + " stored as " +
+                     exact(r.stored);
+        largest_ = std::max(largest_, r.change);
     }
 }
 

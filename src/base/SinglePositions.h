@@ -14,6 +14,18 @@
 
 inline constexpr double PositionRoundingLimit = 0.001;
 
+// A coordinate of a trace header that a single float moves: its place among the nine (shot x,
+// y, z, receiver x, y, z, CMP x, y, distance), its name, its value, what the float holds, and
+// the change.
+struct RoundedCoordinate {
+    int field;
+    const char* name;
+    double value, stored, change;
+};
+// Writes into `out` the coordinates of h that a single float moves by PositionRoundingLimit or
+// more (x and y by `planarLimit`, a finer one where they are angles); gives their count.
+int RoundedCoordinates(const TraceHeader& h, double planarLimit, RoundedCoordinate (&out)[9]);
+
 struct SinglePositionRounding {
     // Adds the coordinates of h, trace `trace` (from 1), that a record of `format` rounds.
     void check(std::int64_t trace, const TraceHeader& h, int format);

@@ -193,26 +193,16 @@ void PositionNarrowingQuestion::check(std::int64_t trace, const TraceHeader& h, 
     if (!probing_ || (format != 0 && format != 1)) return;
     // A millimetre of latitude is 1 / 111,000,000 of a degree.
     constexpr double millimetreOfDegree = 0.001 / 111000.0;
-    const double planar = angles_ ? millimetreOfDegree : PositionRoundingLimit;
-    struct Field {
-        const char* name;
-        double value, limit;
-    };
-    const Field fields[] = {{"shot x", h.ShotX, planar},         {"shot y", h.ShotY, planar},
-                            {"shot z", h.ShotZ, PositionRoundingLimit}, {"receiver x", h.ReceiverX, planar},
-                            {"receiver y", h.ReceiverY, planar}, {"receiver z", h.ReceiverZ, PositionRoundingLimit},
-                            {"CMP x", h.CMPX, planar},           {"CMP y", h.CMPY, planar},
-                            {"distance", h.Distance, PositionRoundingLimit}};
-    for (const Field& f : fields) {
-        const double stored = static_cast<double>(static_cast<float>(f.value));
-        const double change = std::fabs(stored - f.value);
-        if (!std::isfinite(f.value) || !(change >= f.limit)) continue;
+    RoundedCoordinate rounded[9];
+    const int count = RoundedCoordinates(h, angles_ ? millimetreOfDegree : PositionRoundingLimit, rounded);
+    for (int k = 0; k < count; ++k) {
+        const RoundedCoordinate& r = rounded[k];
         ++count_;
-        if (change > largest_) {
-            largest_ = change;
+        if (r.change > largest_) {
+            largest_ = r.change;
             char text[160];
             std::snprintf(text, sizeof text, "trace %lld: %s %.12g stored as %.12g", static_cast<long long>(trace),
-                          f.name, f.value, stored);
+                          r.name, r.value, r.stored);
             first_ = text;
         }
     }

@@ -136,25 +136,21 @@ protected:
         return G;
     }
 
-    void runWindow(const std::string& method)
+    void runMethod(const std::string& method)
     {
-        TraceHeaderFormFile = data;
-        TTraceHeaderForm window;
-        window.FormShow();
-        window.TypeEdit->setEditText(QString::fromStdString(method));
-        window.StartDistanceEdit->setText("0");
-        if (method == "subtract constant value") {
-            window.CorrectOffsetEdit->setText("405000.37");
-            window.CorrectLatOffsetEdit->setText("5255000.21");
-        }
-        if (method == "correct for offset in profile direction") {
-            window.CorrectOffsetEdit->setText("0");
-            window.CorrectLatOffsetEdit->setText("1");
-            window.CorrectOffsetSmoothTraces->setValue(10);
-        }
-        if (method == "ASCII-file/interpol.") Dialogs().queueFileChoice({surveyorFile()});
-        if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
-        window.ActualizeButtonClick();
+        runWindow(method, [&](TTraceHeaderForm& window) {
+            if (method == "subtract constant value") {
+                window.CorrectOffsetEdit->setText("405000.37");
+                window.CorrectLatOffsetEdit->setText("5255000.21");
+            }
+            if (method == "correct for offset in profile direction") {
+                window.CorrectOffsetEdit->setText("0");
+                window.CorrectLatOffsetEdit->setText("1");
+                window.CorrectOffsetSmoothTraces->setValue(10);
+            }
+            if (method == "ASCII-file/interpol.") Dialogs().queueFileChoice({surveyorFile()});
+            if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
+        });
     }
 
     void run(const std::string& method)
@@ -163,7 +159,7 @@ protected:
             value = "0";
             return true;
         });
-        if (method.rfind("table: ", 0) != 0) return runWindow(method);
+        if (method.rfind("table: ", 0) != 0) return runMethod(method);
         open(2);
         if (method == "table: update distancies") form->UpdateDistancies->click();
         if (method == "table: project on x") form->ProjectOnXCoord->click();
@@ -346,14 +342,10 @@ protected:
 
     void step(const std::string& method)
     {
-        TraceHeaderFormFile = data;
-        TTraceHeaderForm window;
-        window.FormShow();
-        window.TypeEdit->setEditText(QString::fromStdString(method));
-        window.StartDistanceEdit->setText("0");
-        if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
-        if (method == "UTM-DEGREE-conversion") window.UTMComboBox->setEditText("utm32n");
-        window.ActualizeButtonClick();
+        runWindow(method, [&](TTraceHeaderForm& window) {
+            if (method == "RAMAC-GPS") Dialogs().queueFileChoice({RamacLog(dir)});
+            if (method == "UTM-DEGREE-conversion") window.UTMComboBox->setEditText("utm32n");
+        });
     }
 };
 

@@ -35,16 +35,6 @@ protected:
         writeTraces(m::Traces, [](int i, TraceHeader& h) { h.Distance = 0.25 * (i - 1); }, format);
     }
 
-    void runWindow(const std::string& method)
-    {
-        TraceHeaderFormFile = data;
-        TTraceHeaderForm window;
-        window.FormShow();
-        window.TypeEdit->setEditText(QString::fromStdString(method));
-        window.StartDistanceEdit->setText("0");
-        window.ActualizeButtonClick();
-    }
-
     std::string gpsFile(const std::string& text)
     {
         std::filesystem::create_directories(dir.file("ASCII"));

@@ -76,16 +76,6 @@ protected:
         writeTraces(Traces, [](int i, TraceHeader& h) { h.Distance = 0.25 * (i - 1); }, format);
     }
 
-    void runWindow(const std::string& method)
-    {
-        TraceHeaderFormFile = data;
-        TTraceHeaderForm window;
-        window.FormShow();
-        window.TypeEdit->setEditText(QString::fromStdString(method));
-        window.StartDistanceEdit->setText("0");
-        window.ActualizeButtonClick();
-    }
-
     // The table opened from the window, the shot and receiver of the first and last trace typed
     // (x, y), and "interpolate all" between them.
     void tableInterpolated(const std::string& x1, const std::string& y1, const std::string& xn, const std::string& yn)

@@ -2,6 +2,7 @@
 // Fixture of the trace-header table window's tests: a profile in slot 1 of a project folder,
 // the window opened on it as its openers do, and the user's actions on its grid.
 
+#include "headers/ui/TraceHeaderForm.h"
 #include "headers/ui/TraceHeaderTabellaForm.h"
 
 #include "HeadersTestSupport.h"
@@ -9,15 +10,20 @@
 #include "base/FileNames.h"
 #include "display/ui/FormControls.h"
 #include "headers/TraceHeaderTable.h"
+#include "headers/TraceHeaderUpdates.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class TabellaTest : public HeadersTest {
 protected:
@@ -50,6 +56,19 @@ protected:
     void writeReceivers(const std::vector<double>& rx)
     {
         writeTraces(static_cast<int>(rx.size()), [&](int i, TraceHeader& h) { h.ReceiverX = rx[std::size_t(i - 1)]; });
+    }
+
+    // The trace-header window over the profile: `method` chosen, start distance 0, `prepare`
+    // filling the rest of the form (and queueing files to choose), then Actualize.
+    void runWindow(const std::string& method, const std::function<void(TTraceHeaderForm&)>& prepare = {})
+    {
+        TraceHeaderFormFile = data;
+        TTraceHeaderForm window;
+        window.FormShow();
+        window.TypeEdit->setEditText(QString::fromStdString(method));
+        window.StartDistanceEdit->setText("0");
+        if (prepare) prepare(window);
+        window.ActualizeButtonClick();
     }
 
     // The window as the trace-header window opens it (mode 2), or the import (mode 0), shown.
