@@ -354,10 +354,11 @@ void PlainCopySyncedMapLine(benchmark::State& state)
 // changed headers of a block written together. The extra of the old format's distances
 // (ConvertMapLineOldDistances - ConvertMapLineOld) is to stay near that of the new format's
 // (ConvertMapLineNewDistances - ConvertMapLineNew). Medians of 24 runs (4 processes x 6
-// repetitions, alternated, 1-minute load 2.9 of 8 cores):
-//   old 53 ms, old with distances 86 ms (extra 32 ms); new 64 ms, new with distances 106 ms
-//   (extra 42 ms). Before the headers went back by blocks (a write per record, 20,000 system
-//   calls), side by side in the same run: old 52 ms, old with distances 130 ms (extra 78 ms).
+// repetitions, alternated with the earlier build; two such runs, 1-minute load 2.9 of 8 cores):
+//   old 53 - 61 ms, old with distances 86 - 95 ms (extra 32 - 35 ms); new 64 - 72 ms, new with
+//   distances 106 - 114 ms (extra 41 - 42 ms). The earlier build, which wrote the headers back
+//   a record at a time (20,000 system calls), side by side: old 52 - 57 ms, old with distances
+//   130 - 155 ms (extra 78 - 98 ms).
 void ConvertMapLine(benchmark::State& state, int format, bool distances)
 {
     writeMapLine();
