@@ -16,8 +16,8 @@
 // MB/s count the bytes of the input. Every conversion writes its outputs anew, as a first import
 // does. The time ratios are printed at the end (a ratio of 2 is half the throughput of the
 // reference). A SEG-Y line with map positions converted into "old 16 bit integer" with "calculate
-// distancies" is set beside the same conversion without the distances and beside one into "new
-// 16 bit integer" with them. The files lie in a folder of the system's temporary folder, deleted at the end.
+// distancies" is set beside the same conversion without the distances and beside the same two
+// into "new 16 bit integer". The files lie in a folder of the system's temporary folder, deleted at the end.
 
 #include "base/ByteOrder.h"
 #include "base/ImportNames.h"
@@ -347,8 +347,18 @@ void PlainCopySyncedMapLine(benchmark::State& state)
 }
 
 // The map line converted into `format` ("old 16 bit integer" 0 or "new 16 bit integer" 2), with
-// "calculate distancies" or without: in the old format the positions are worked on at full
-// precision beside the output while the distances are summed.
+// "calculate distancies" or without. In the new format the distances rewrite the output once,
+// beside it. In the old format the trace headers are held beside the output at full precision
+// (a pair of one sample a trace) while the distances are summed, and go back into the output's
+// records in place: one pass over the output to take them, one to put them back, with the
+// changed headers of a block written together. The extra of the old format's distances
+// (ConvertMapLineOldDistances - ConvertMapLineOld) is to stay near that of the new format's
+// (ConvertMapLineNewDistances - ConvertMapLineNew). Medians of 24 runs (4 processes x 6
+// repetitions, alternated with the earlier build; two such runs, 1-minute load 2.9 of 8 cores):
+//   old 53 - 61 ms, old with distances 86 - 95 ms (extra 32 - 35 ms); new 64 - 72 ms, new with
+//   distances 106 - 114 ms (extra 41 - 42 ms). The earlier build, which wrote the headers back
+//   a record at a time (20,000 system calls), side by side: old 52 - 57 ms, old with distances
+//   130 - 155 ms (extra 78 - 98 ms).
 void ConvertMapLine(benchmark::State& state, int format, bool distances)
 {
     writeMapLine();
@@ -379,6 +389,7 @@ void ConvertMapLine(benchmark::State& state, int format, bool distances)
 
 void ConvertMapLineOld(benchmark::State& state) { ConvertMapLine(state, 0, false); }
 void ConvertMapLineOldDistances(benchmark::State& state) { ConvertMapLine(state, 0, true); }
+void ConvertMapLineNew(benchmark::State& state) { ConvertMapLine(state, 2, false); }
 void ConvertMapLineNewDistances(benchmark::State& state) { ConvertMapLine(state, 2, true); }
 
 void ReferenceSegyIbm(benchmark::State& state) { ReferenceSegy(state, 1); }
@@ -548,6 +559,7 @@ BENCHMARK(ConvertSeg2Floats)->Apply(inSeconds);
 BENCHMARK(PlainCopySyncedMapLine)->Apply(inSeconds);
 BENCHMARK(ConvertMapLineOld)->Apply(inSeconds);
 BENCHMARK(ConvertMapLineOldDistances)->Apply(inSeconds);
+BENCHMARK(ConvertMapLineNew)->Apply(inSeconds);
 BENCHMARK(ConvertMapLineNewDistances)->Apply(inSeconds);
 
 int main(int argc, char** argv)
@@ -579,5 +591,6 @@ int main(int argc, char** argv)
                                      {"ConvertSeg2Floats", "PlainCopySyncedSeg2"},
                                      {"ConvertMapLineOld", "PlainCopySyncedMapLine"},
                                      {"ConvertMapLineOldDistances", "ConvertMapLineOld"},
-                                     {"ConvertMapLineOldDistances", "ConvertMapLineNewDistances"}});
+                                     {"ConvertMapLineOldDistances", "ConvertMapLineNewDistances"},
+                                     {"ConvertMapLineNewDistances", "ConvertMapLineNew"}});
 }

@@ -106,22 +106,36 @@ bool transferAt(int fd, std::int64_t offset, unsigned char* bytes, std::size_t c
 
 // The output's records in blocks of about a megabyte, read front to back; each record's
 // trace-header bytes are handed to `take` (index from 0), which may change them and ask for
-// them to be written back in place. False on a read or write failure (errno then tells).
+// them to be written back in place. Changed headers less than a page apart go back in one write
+// with the bytes between them as they were just read: a write costs a system call, many times
+// the copy of a record's few header bytes, and the bytes between dirty no page the headers leave
+// clean. False on a read or write failure (errno then tells).
 bool forEachRecordHeader(int fd, std::int64_t records, std::size_t recordSize, std::size_t headerSize,
                          const std::function<bool(std::int64_t index, unsigned char* header)>& take)
 {
+    static const auto page = static_cast<std::size_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
     const std::int64_t perBlock = std::max<std::int64_t>(1, static_cast<std::int64_t>((1u << 20) / recordSize));
     std::vector<unsigned char> block(static_cast<std::size_t>(std::min(perBlock, records)) * recordSize);
     for (std::int64_t first = 0; first < records; first += perBlock) {
         const std::int64_t count = std::min(perBlock, records - first);
         const std::int64_t offset = first * static_cast<std::int64_t>(recordSize);
         if (!transferAt(fd, offset, block.data(), static_cast<std::size_t>(count) * recordSize, false)) return false;
+        // The bytes [from, end) of the block to write back.
+        std::size_t from = 0, end = 0;
+        const auto writeBack = [&] {
+            return end == from ||
+                   transferAt(fd, offset + static_cast<std::int64_t>(from), block.data() + from, end - from, true);
+        };
         for (std::int64_t r = 0; r < count; ++r) {
-            unsigned char* header = block.data() + static_cast<std::size_t>(r) * recordSize;
-            if (take(first + r, header) &&
-                !transferAt(fd, offset + r * static_cast<std::int64_t>(recordSize), header, headerSize, true))
-                return false;
+            const std::size_t at = static_cast<std::size_t>(r) * recordSize;
+            if (!take(first + r, block.data() + at)) continue;
+            if (end == from || at - end >= page) {
+                if (!writeBack()) return false;
+                from = at;
+            }
+            end = at + headerSize;
         }
+        if (!writeBack()) return false;
     }
     return true;
 }

@@ -4,11 +4,11 @@
 // point") holds positions and distances as single floats: a northing near 5,000,000 m to half a
 // metre. The position steps of the import (a GPS or position file, the coordinate conversion,
 // the distances) run one after the other over the written output; each reading back what the
-// one before narrowed would sum distances in steps of the rounding. While they run, the output
-// is held in the layout of the new trace header (the same samples, the trace header in doubles),
-// with the positions the conversion gave the traces before narrowing them; the line of the file
-// header is taken from those positions, and only the last write narrows them to the format
-// chosen, counting what it rounds.
+// one before narrowed would sum distances in steps of the rounding. While they run, the output's
+// trace headers are held beside it in the layout of the new trace header (in doubles, without the
+// samples), with the positions the conversion gave the traces before narrowing them; the line of
+// the file header is taken from those positions, and only the last write narrows them to the
+// format chosen, in the output's records, counting what it rounds.
 
 #include "base/SinglePositions.h"
 

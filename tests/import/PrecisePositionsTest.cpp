@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -158,4 +159,78 @@ TEST_F(PrecisePositionsTest, AFlippedOutputOrANewFormatKeepsItsCoordinatesAsThey
     }
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(SampleFormat, 3);
+}
+
+TEST_F(PrecisePositionsTest, TheHeadersTheStepsChangedGoBackIntoEveryBlockOfTheOutputAndNothingElse)
+{
+    // The write-back goes through the output in blocks of a megabyte and writes changed headers
+    // less than a page apart together with the bytes between them: records of a few samples
+    // (many to a page), records just below and above a page, steps that change every trace or a
+    // few, at the ends of a block and of the file. The output must then hold, byte for byte, what
+    // a file written afresh with the changed positions holds.
+    struct Row {
+        int format, samples, traces;
+        const char* changed; // "all", "every third", or the block edges and the ends
+    };
+    const Row rows[] = {
+        {0, 3, 1000, "every third"}, // 68-byte records: the unchanged headers between are written as read
+        {0, 500, 2500, "all"},       // three blocks, records of about a kilobyte
+        {0, 500, 2500, "edges"},
+        {1, 1000, 600, "all"},       // records just below a page: written a block at a time
+        {1, 1000, 600, "every third"},
+        {0, 2100, 600, "all"},       // records above a page: a header at a time
+        {0, 2100, 600, "edges"},
+        {1, 2100, 300, "every third"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.format) + " " + std::to_string(row.samples) + " samples, " +
+                     std::to_string(row.traces) + " traces, changed: " + row.changed);
+        const auto record = TraceRecordSizeFor(row.format, row.samples);
+        const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / record);
+        const std::set<std::int64_t> edges = {1, 2, perBlock - 1, perBlock, perBlock + 1, 2 * perBlock,
+                                              row.traces - 1, row.traces};
+        const auto changed = [&](std::int64_t i) {
+            if (std::string(row.changed) == "all") return true;
+            if (std::string(row.changed) == "every third") return i % 3 == 0;
+            return edges.count(i) > 0;
+        };
+        // Trace i on a map line; a step moves the changed ones to another line and distance.
+        const auto fill = [&](bool moved) {
+            return [&, moved](int i, TraceHeader& h, float* s) {
+                const bool step = moved && changed(i);
+                h.ReceiverX = step ? 600000.125 + 0.5 * i : 512345.67 + 0.3 * (i - 1);
+                h.ReceiverY = 5140123.45;
+                h.Distance = step ? 7.0 + i : 0.25 * (i - 1);
+                for (int k = 1; k <= row.samples; ++k) s[k] = static_cast<float>((i * 7 + k * 13) % 4000 - 2000);
+            };
+        };
+        ImportDataFilePath = dir.file("LINE1.DAT");
+        ImportParameterFilePath = dir.file("LINE1.PAR");
+        WriteTestDataFile(dir.file("EXPECTED.DAT"), row.format, row.traces, row.samples, fill(true), false);
+        WriteTestDataFile(ImportDataFilePath, row.format, row.traces, row.samples, fill(false));
+        const std::string output = ImportDataFilePath;
+        {
+            PrecisePositions precise(true);
+            ASSERT_TRUE(precise.held());
+            ASSERT_TRUE(RewriteTraceHeaders(ImportDataFilePath, [&](std::int64_t i, TraceHeader& h) {
+                if (!changed(i)) return;
+                h.ReceiverX = 600000.125 + 0.5 * static_cast<double>(i);
+                h.Distance = 7.0 + static_cast<double>(i);
+            }));
+            ASSERT_TRUE(precise.finish());
+        }
+        ASSERT_EQ(ImportDataFilePath, output);
+        const std::string after = bytes();
+        std::ifstream in(dir.file("EXPECTED.DAT"), std::ios::binary);
+        const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_EQ(after.size(), expected.size());
+        std::int64_t wrong = 0, first = 0;
+        for (std::int64_t i = 0; i < row.traces; ++i) {
+            const auto at = static_cast<std::size_t>(i * record);
+            if (after.compare(at, static_cast<std::size_t>(record), expected, at, static_cast<std::size_t>(record)) != 0 &&
+                wrong++ == 0)
+                first = i + 1;
+        }
+        EXPECT_EQ(wrong, 0) << "first differing trace " << first;
+    }
 }
