@@ -7,6 +7,7 @@
 #include "base/TraceRecords.h"
 #include "base/TraceStore.h"
 #include "base/Transforms.h"
+#include "headers/HeaderMethodRun.h"
 #include "platform/MessageDialogs.h"
 #include "processing/ClippedSamples.h"
 #include "processing/StepFiles.h"
@@ -37,6 +38,10 @@ struct DeconRun {
     std::vector<double> Complex2;
     double A = 1.0, B = 1.0;
     ShortenedFilters Shortened; // the traces whose filter the recursion ended early
+    // Per trace: it holds a sample that is no finite number. Its own autocorrelation, the shared
+    // one and the balance of its energy would make every sample of it (or of every trace) no
+    // number: it passes as it is and adds nothing to the shared autocorrelation.
+    std::vector<char> Unfinite;
 
     float* inRow(int t) { return In.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(Samples); }
     float* outRow(int t) { return Out.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(Samples); }
@@ -84,6 +89,7 @@ void autocorrelateAllTraces(DeconRun& r)
     const double scale = product < 1.0 ? 1.0 : 1.0 / product;
     std::vector<double> sum(static_cast<std::size_t>(N / 2), 0.0);
     for (int t = 1; t <= r.Traces; ++t) {
+        if (r.Unfinite[static_cast<std::size_t>(t - 1)]) continue;
         takeWindow(r, t);
         std::fill(r.Complex.begin(), r.Complex.end(), 0.0);
         for (int k = 0; k <= r.W; ++k) r.re(r.Complex, k + 1) = r.Window[static_cast<std::size_t>(k)] * scale;
@@ -266,6 +272,7 @@ void imposeInputSpectrum(DeconRun& r)
     std::vector<double>& o = r.Complex;
     std::vector<double>& i = r.Complex2;
     for (int t = 1; t <= r.Traces; ++t) {
+        if (r.Unfinite[static_cast<std::size_t>(t - 1)]) continue;
         std::fill(o.begin(), o.end(), 0.0);
         std::fill(i.begin(), i.end(), 0.0);
         const float* in = r.inRow(t);
@@ -293,6 +300,7 @@ void imposeInputSpectrum(DeconRun& r)
 void balanceTraceEnergy(DeconRun& r)
 {
     for (int t = 1; t <= r.Traces; ++t) {
+        if (r.Unfinite[static_cast<std::size_t>(t - 1)]) continue;
         const float* in = r.inRow(t);
         float* out = r.outRow(t);
         double ein = 0.0, eout = 0.0;
@@ -306,8 +314,38 @@ void balanceTraceEnergy(DeconRun& r)
     }
 }
 
+// Marks the traces that hold a sample that is no finite number.
+void markUnfiniteTraces(DeconRun& r)
+{
+    r.Unfinite.assign(static_cast<std::size_t>(r.Traces), 0);
+    for (int t = 1; t <= r.Traces; ++t) {
+        const float* in = r.inRow(t);
+        r.Unfinite[static_cast<std::size_t>(t - 1)] =
+            !std::all_of(in, in + r.Samples, [](float v) { return std::isfinite(v); });
+    }
+}
+
+// "deconvolution/shap.: trace 3 (1 of 164 traces) holds samples that are no finite number - it
+// passes as it is (...)"; empty when no trace does.
+std::string unfiniteTracesNotice(const std::string& Label, const DeconRun& r)
+{
+    std::vector<std::int64_t> traces;
+    for (int t = 1; t <= r.Traces; ++t)
+        if (r.Unfinite[static_cast<std::size_t>(t - 1)]) traces.push_back(t);
+    if (traces.empty()) return {};
+    const bool one = traces.size() == 1;
+    return Label + ": " + TraceListText(traces) + " (" + std::to_string(traces.size()) + " of " +
+           std::to_string(r.Traces) + " traces) " + (one ? "holds" : "hold") +
+           " samples that are no finite number - " + (one ? "it passes as it is" : "they pass as they are") +
+           " (a filter designed on or applied to " + (one ? "it" : "them") + " would make every sample no number)";
+}
+
 void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
 {
+    if (r.Unfinite[static_cast<std::size_t>(t - 1)]) {
+        std::copy_n(r.inRow(t), r.Samples, r.outRow(t));
+        return;
+    }
     takeWindow(r, t);
     if (!sharedAutocorrelation) {
         autocorrelateTrace(r);
@@ -427,6 +465,7 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
         std::copy_n(TraceSamples.begin() + 1, r.Samples, r.inRow(t));
     }
 
+    markUnfiniteTraces(r);
     for (int pass = 1; pass <= Cells.P3; ++pass) {
         if (pass > 1) r.In = r.Out;
         if (Cells.P2 != 1) {
@@ -458,6 +497,7 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     in.close();
     ClearIOResult();
     if (Error) return;
+    AddStepEndMessage(unfiniteTracesNotice(Label, r));
     AddStepEndMessage(r.Shortened.notice(Label, r.Traces, "a shorter filter (p6) keeps it whole"));
     CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

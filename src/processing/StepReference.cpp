@@ -473,12 +473,15 @@ std::vector<Description> descriptions()
         {"dilation xy-filter",
          "Grey-value dilation across neighbouring traces at the same time: each sample of the time range becomes the "
          "sample of largest magnitude, its sign kept, among itself and the neighbouring traces' samples of its time "
-         "(type 0: only a sample lying in a gap between two larger opposite neighbours).",
+         "(type 0: only a sample lying in a gap between two larger opposite neighbours, which a sample of the first or "
+         "last trace never does: the trace beyond the profile counts as 0).",
          morphology},
         {"erosion xy-filter",
          "Grey-value erosion across neighbouring traces at the same time: each sample of the time range becomes the "
          "sample of smallest magnitude, its sign kept, among itself and the neighbouring traces' samples of its time "
-         "(type 0: only a sample standing out between two smaller opposite neighbours).",
+         "(type 0: only a sample standing out between two smaller opposite neighbours; the trace beyond the profile "
+         "counts as 0, so that a sample of the first or last trace is lowered to its one neighbour where that is "
+         "smaller in magnitude).",
          morphology},
         {"constrain borders", "Clears the data around zero samples (borders of a data area).",
          {param("p4", "half width of the cleared block", Traces, "1"),

@@ -242,10 +242,17 @@ std::vector<std::vector<double>> WienerDeconvolved(const Recording& rec, int typ
         }
         return R;
     };
+    // A trace that holds a sample that is no finite number passes as it is and adds nothing to the
+    // shared autocorrelation: its own would make every sample of it no number, and the shared one
+    // every sample of every trace.
+    const auto finite = [](const std::vector<float>& x) {
+        return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+    };
     std::vector<double> sharedR;
     if (shared) {
         sharedR.assign(static_cast<std::size_t>(N) + 1, 0.0);
         for (const auto& x : rec.traces) {
+            if (!finite(x)) continue;
             const std::vector<double> R = autocorrelation(x);
             for (std::size_t s = 0; s < R.size(); ++s) sharedR[s] += R[s];
         }
@@ -253,6 +260,11 @@ std::vector<std::vector<double>> WienerDeconvolved(const Recording& rec, int typ
     std::vector<std::vector<double>> out;
     designed.clear();
     for (const auto& x : rec.traces) {
+        if (!finite(x)) {
+            out.emplace_back(x.begin(), x.end());
+            designed.push_back(F + 1);
+            continue;
+        }
         const std::vector<double> R = shared ? sharedR : autocorrelation(x);
         std::vector<double> g(static_cast<std::size_t>(F) + 1, 0.0);
         for (int i = 0; i <= F; ++i) {
@@ -512,6 +524,20 @@ TEST_P(LevinsonDesigns, EqualADoublePrecisionDesignStayBoundedAndSayAShortenedFi
         EXPECT_LE(Rms(got), 10.0 * Rms(in));
     }
 
+    // A trace with an infinite sample that passes as it is: said once, naming it.
+    const std::string passed = label + ": trace " + std::to_string(c.infinite) + " (1 of " +
+                               std::to_string(out.size()) + " traces) holds samples that are no finite number";
+    if (c.infinite > 0 && label == "deconvolution/shap.") {
+        const std::size_t first = said.find(passed);
+        EXPECT_NE(first, std::string::npos) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(said.find(passed, first + 1), std::string::npos) << said;
+            EXPECT_NE(said.find("it passes as it is", first), std::string::npos) << said;
+        }
+    } else {
+        EXPECT_EQ(said.find(passed), std::string::npos) << said;
+    }
+
     // Said once, with the samples designed.
     const std::string notice = label + ": the filter ";
     const std::size_t at = said.find(notice);
@@ -569,6 +595,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StationPredictiveOperator1200", "station", "deconvolution/shap.", 6, 0, 0, 1999.5, 1200.5, 8.5, false},
         Case{"PulseEkkoLaggedSpikeOperator900", "dt1", "deconvolution/shap.", 2, 0, 0, 759.9, 360.2, 20.2, false},
         Case{"RamacSharedOperator500", "rd3", "deconvolution/shap.", 1, 1, 0, 421.0, 412.5, 0, false},
+        // An infinite sample: that trace passes as it is, said, and stays out of the one filter
+        // of all traces (its filter used to end before its first coefficient and the balance of
+        // its energy made the trace no number, written as 0; in the shared autocorrelation every
+        // trace).
+        Case{"PulseEkkoInfiniteSampleSpikeOperator900", "dt1", "deconvolution/shap.", 1, 0, 0, 759.9, 360.2, 0, false, 3},
+        Case{"PulseEkkoInfiniteSampleSharedOperator900", "dt1", "deconvolution/shap.", 1, 1, 0, 759.9, 360.2, 0, false, 3},
         // The shaping filter of a wavelet cut from the recording, 400 samples long.
         Case{"ShotShaping400", "shot", "shaping", 0, 0, 50.0625, 0, 1, 0, false},
         Case{"PulseEkkoShaping400", "dt1", "shaping", 0, 0, 160.2, 0, 1, 0, false}),

@@ -35,6 +35,9 @@ enum class Measure {
                   // the largest magnitude it reaches
     Neighbours,   // samples that break the rule of the neighbourhood filter (largest or smallest
                   // magnitude among the neighbouring traces at the same time, sign kept)
+    Gaps,         // samples that break the rule of type 0 (a gap between two larger opposite
+                  // neighbours filled, a peak above two smaller ones lowered; the trace beyond the
+                  // profile counts as 0)
 };
 
 struct Row {
@@ -174,6 +177,39 @@ int MorphologyBreaches(const std::vector<std::vector<float>>& in, const std::vec
     return breaches;
 }
 
+// The samples of `out` that are not what the dilation (largest) or erosion of type 0 gives of `in`
+// within samples t1..t2 (from 1): the sample v of trace i takes the neighbour n of trace i + dx
+// (dx = -1, then 1; a trace of the profile) when |v| lies below (dilation) or above (erosion) both
+// |n| and the magnitude of the opposite sample, of trace i - dx, which beyond the profile is 0, and
+// |n| beyond (below) that of what it holds so far; elsewhere the input sample. `edges`: the
+// samples of the first and last trace the rule changes.
+int GapBreaches(const std::vector<std::vector<float>>& in, const std::vector<std::vector<float>>& out, bool largest,
+                int t1, int t2, int& edges)
+{
+    const int K = static_cast<int>(in.size());
+    const auto at = [&](int trace, std::size_t s) {
+        return trace < 0 || trace >= K ? 0.0f : in[static_cast<std::size_t>(trace)][s];
+    };
+    int breaches = 0;
+    edges = 0;
+    for (int m = 0; m < K; ++m)
+        for (std::size_t s = 0; s < in.front().size(); ++s) {
+            const int sample = static_cast<int>(s) + 1;
+            const float v = in[static_cast<std::size_t>(m)][s];
+            float expected = v;
+            for (int dx = -1; dx <= 1 && sample >= t1 && sample <= t2; dx += 2) {
+                if (m + dx < 0 || m + dx >= K) continue;
+                const float n = std::fabs(at(m + dx, s)), o = std::fabs(at(m - dx, s)), c = std::fabs(v);
+                const bool takes = largest ? c < n && c < o && n > std::fabs(expected)
+                                           : c > n && c > o && n < std::fabs(expected);
+                if (takes) expected = at(m + dx, s);
+            }
+            breaches += out[static_cast<std::size_t>(m)][s] != expected;
+            if ((m == 0 || m == K - 1) && expected != v) ++edges;
+        }
+    return breaches;
+}
+
 float LargestMagnitude(const std::vector<std::vector<float>>& traces)
 {
     float largest = 0.0f;
@@ -234,6 +270,18 @@ TEST_F(StepReferenceMeasured, WhatTheReferenceSaysIsWhatTheStepDoes)
          "erosion xy-filter 0 1 0 0 0 0 0 10 40", "example", Measure::Neighbours, 0},
         {"erosion xy-filter", "", "sample of smallest magnitude, its sign kept", "erosion xy-filter 0 5 0 0 0 0 0 5 45",
          "example", Measure::Neighbours, 0},
+        // Type 0 on the first and last trace: the trace beyond the profile counts as 0, so that
+        // the erosion lowers their samples to the one neighbour wherever that is smaller, and the
+        // dilation fills none (the text once spoke only of two opposite neighbours).
+        {"dilation xy-filter", "",
+         "type 0: only a sample lying in a gap between two larger opposite neighbours, which a sample of the first "
+         "or last trace never does: the trace beyond the profile counts as 0",
+         "dilation xy-filter 0 0 0 0 0 0 0 10 40", "example", Measure::Gaps, 0},
+        {"erosion xy-filter", "",
+         "type 0: only a sample standing out between two smaller opposite neighbours; the trace beyond the profile "
+         "counts as 0, so that a sample of the first or last trace is lowered to its one neighbour where that is "
+         "smaller in magnitude",
+         "erosion xy-filter 0 0 0 0 0 0 0 10 40", "example", Measure::Gaps, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.line) + " on the " + row.profile);
@@ -300,6 +348,25 @@ TEST_F(StepReferenceMeasured, WhatTheReferenceSaysIsWhatTheStepDoes)
             EXPECT_EQ(MorphologyBreaches(in, out, largest, step.TypeCode, t1, t2), 0);
             // The rule changes the section (a filter that wrote its input would break no rule).
             EXPECT_NE(out, in);
+            continue;
+        }
+        if (row.measure == Measure::Gaps) {
+            StepParameters step;
+            ASSERT_TRUE(ParseStepLine(row.line, step));
+            ReadTestTraces(input);
+            const int n = static_cast<int>(in.front().size());
+            const int t1 = std::clamp(static_cast<int>(std::nearbyint((step.p6 - StartTime) / TimeIncrement)) + 1, 1, n);
+            const int t2 = std::max(t1, std::clamp(static_cast<int>(std::nearbyint((step.p7 - StartTime) / TimeIncrement)) + 1, 1, n));
+            ASSERT_EQ(out.size(), in.size());
+            const bool largest = std::string(row.label) == "dilation xy-filter";
+            int edges = 0;
+            EXPECT_EQ(GapBreaches(in, out, largest, t1, t2, edges), 0);
+            EXPECT_NE(out, in);
+            // The erosion changes the first and last trace where their one neighbour is smaller.
+            if (largest)
+                EXPECT_EQ(edges, 0);
+            else
+                EXPECT_GT(edges, 0);
             continue;
         }
         if (row.measure == Measure::NoiseTop) {
