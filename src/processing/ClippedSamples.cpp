@@ -94,13 +94,16 @@ StepClipReport::~StepClipReport()
     // An output of zeros says the samples that were no number with its own word.
     if (limited > 0 && !(zeros && limited == nanFloat))
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(limited) +
-                          " samples lay beyond the float range or were no number - the output holds +-3.40282e+38 "
-                          "(0 for no number) in their place");
+                          (limited == 1 ? " sample lay beyond the float range or was no number - the output holds "
+                                          "+-3.40282e+38 (0 for no number) in its place"
+                                        : " samples lay beyond the float range or were no number - the output holds "
+                                          "+-3.40282e+38 (0 for no number) in their place"));
     const std::int64_t nan = NaNSixteenBitSamples.load() - NaNStart;
     NaNStart = nanStart_ + nan;
     if (nan > 0)
         AddStepEndMessage(RanStepLabel(CurrentStepParameters.ProcessingLabel) + ": " + std::to_string(nan) +
-                          " samples were no number - the 16 bit output holds 0 in their place");
+                          (nan == 1 ? " sample was no number - the 16 bit output holds 0 in its place"
+                                    : " samples were no number - the 16 bit output holds 0 in their place"));
     const std::int64_t rounded = RoundedToZeroSamples.load() - RoundedStart;
     // The outer step's counts go on from where they were: what this step wrote is the outer's too.
     WrittenStart = writtenStart_;
