@@ -9,8 +9,12 @@
 // of its own, lies on the line (its y that of the line, its x the line's start plus its distance,
 // to 1 mm, or to the spacing of the singles the input held its positions in: a trace between two
 // singles written as a single again), or the run says the narrowing (an output in an old format
-// of a new-format input says it in any case). A step that cannot run on a 2D line alone is listed with the reason, and
-// must still be refused there, so that the list cannot outlive its reason.
+// of a new-format input says it in any case). Steps that read more than the line get their
+// files as the sweep of every label gives them (edit lists, the line's continuation or a second
+// recording at its places, picks, velocity models, polygons); one that cannot run on a 2D line
+// alone is listed with the reason, and must still be refused there, so that the list cannot
+// outlive its reason. Every label runs once more in a flow before another step (its output
+// through the flow's work pair), and the steps of 3D files over two lines.
 
 #include "support/TestPaths.h"
 #include "ProcessingTestSupport.h"
@@ -18,6 +22,8 @@
 #include "base/BaseTestSupport.h"
 #include "base/DataFileFixture.h"
 #include "base/FileNames.h"
+#include "display/PickFiles.h"
+#include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
 #include "support/ScriptedDialogs.h"
@@ -55,6 +61,7 @@ enum class Kind {
              // (a flipped or shifted profile): y the line's, x within the line's reach
     Said,    // the run says that the output holds the positions as single floats
     Spectrum, // the output's traces are a spectrum or a curve, no places along the line: no positions
+    Padded,  // the input's traces in order, as the input held them, among zero traces of the step's own
     Refused, // the step needs more than a 2D line
 };
 
@@ -78,26 +85,26 @@ const std::map<std::string, Expectation>& Exceptions()
 {
     static const std::map<std::string, Expectation> labels = {
         // Traces of the step's own, each where its distance lies along the line.
-        {"compress", {Kind::OnLine, "keeps every second trace"}},
-        {"compress 3D-file", {Kind::OnLine, "keeps every second trace of each line"}},
-        {"crosscorrelation", {Kind::OnLine, "one trace for each pair of neighbours"}},
+        {"compress", {Kind::OnLine, "keeps every p4-th trace"}},
+        {"compress 3D-file", {Kind::OnLine, "keeps every p4-th trace of each line"}},
+        {"crosscorrelation", {Kind::OnLine, "correlates each trace with a reference trace, which it leaves out"}},
         {"expand", {Kind::OnLine, "interpolates traces between neighbours"}},
         {"expand 3D-file", {Kind::OnLine, "interpolates traces between neighbours of each line"}},
-        {"extract wavelet", {Kind::OnLine, "one wavelet of the profile"}},
+        {"extract wavelet", {Kind::OnLine, "averages a window into one trace"}},
         {"fix profile length", {Kind::OnLine, "cuts or pads the profile to its length"}},
         {"make equidist.traces", {Kind::OnLine, "interpolates traces at equal distances"}},
         {"markerinterpol", {Kind::OnLine, "interpolates traces between markers"}},
-        {"mov.window spectrum", {Kind::OnLine, "one spectrum for each window of traces"}},
-        {"remove range", {Kind::OnLine, "leaves out a range of traces"}},
-        {"resort-group", {Kind::OnLine, "sorts the traces into groups"}},
-        {"rotate 2 components", {Kind::OnLine, "one trace for each pair of components"}},
-        {"stack traces", {Kind::OnLine, "stacks each pair of traces"}},
-        {"subtract traces", {Kind::OnLine, "subtracts each pair of traces"}},
+        {"mov.window spectrum", {Kind::OnLine, "spectra of a window moving down each trace"}},
+        {"remove range", {Kind::OnLine, "removes a length at the start and the end"}},
+        {"resort-group", {Kind::OnLine, "interleaves groups of traces"}},
+        {"rotate 2 components", {Kind::OnLine, "rotates the two components of each station"}},
+        {"stack traces", {Kind::OnLine, "stacks groups of traces"}},
+        {"subtract traces", {Kind::OnLine, "one trace of each group of neighbours"}},
         {"traceincr-resampling", {Kind::OnLine, "resamples the traces at a new increment"}},
-        {"Traceinterpol-3DFile", {Kind::OnLine, "interpolates traces of each line"}},
+        {"Traceinterpol-3DFile", {Kind::OnLine, "resamples each line to a number of traces"}},
         {"XFlip-3DFile", {Kind::OnLine, "reverses each line: distances from its other end"}},
         {"XFlipProfile", {Kind::OnLine, "reverses the profile: distances from its other end"}},
-        {"XY-Exchange", {Kind::OnLine, "exchanges the distance and time axes"}},
+        {"XY-Exchange", {Kind::OnLine, "transposes the profile"}},
         {"2D-Walsh filter", {Kind::OnLine, "writes the window of traces its spectrum step transformed"}},
         // The joined traces keep their own headers: the continuation's distances count from its
         // own start, its positions lie further along the line.
@@ -111,24 +118,23 @@ const std::map<std::string, Expectation>& Exceptions()
         {"extract_2D", {Kind::OnLine, "keeps the traces of its list"}},
         {"remove", {Kind::OnLine, "leaves out the traces of its list"}},
         {"insert zero traces", {Kind::OnLine, "inserts zero traces after the traces of its list"}},
-        {"VSP corridor stack", {Kind::OnLine, "stacks the corridor into one trace"}},
+        {"VSP corridor stack", {Kind::OnLine, "stacks a corridor into one trace"}},
         // Refused on a 2D line alone.
         {"3D-fk migration", {Kind::Refused, "needs a 3D file of at least 2 lines"}},
-        {"correct picked phase", {Kind::Refused, "needs picks of the profile"}},
-        {"suppress multiples", {Kind::Refused, "needs picks of the profile"}},
         {"shaping", {Kind::Refused, "needs the wavelets designed before it"}},
         {"sharpen edges xy", {Kind::Refused, "is not offered: every run refuses it"}},
-        {"split file", {Kind::Refused, "asks for the names of its parts"}},
-        {"Yo-Yo section", {Kind::Refused, "picks the traces of a Yo-Yo survey whose midpoints lie at the target y (p4 0): the line lies at y 5140493.63"}},
+        {"split file", {Kind::OnLine, "writes the profile in parts: the last part's traces"}},
+        {"Yo-Yo section",
+         {Kind::Refused, "picks the traces whose midpoints lie at the target y (p4 0): the line lies at 5140493.63"}},
         // Written in sample format 1, as the step's reference says: the run says what it rounds.
         {"semblance", {Kind::Said, "writes sample format 1"}},
         {"3D-semblance", {Kind::Said, "writes sample format 1"}},
         // Spectra and curves: no places along the line.
         {"2D-Walsh spectrum", {Kind::Spectrum, "the coefficient image of a window of traces"}},
-        {"fk filter", {Kind::Spectrum, "writes the filtered spectrum of the \"fk spectrum\" before it"}},
+        {"fk filter", {Kind::Spectrum, "filters the image of the \"fk spectrum\" before it in the flow"}},
         {"fk spectrum", {Kind::Spectrum, "the wavenumber-frequency spectrum"}},
         {"fk-antenna char.", {Kind::Spectrum, "the wavenumber-frequency characteristic"}},
-        {"dispersion curve", {Kind::Spectrum, "the dispersion image of the profile"}},
+        {"dispersion curve", {Kind::Spectrum, "phase velocity against frequency"}},
     };
     return labels;
 }
@@ -151,11 +157,16 @@ struct Row {
     std::string values;
     Expectation expected;
     double outputLines = LineSpacing; // the spacing of the output's lines in y
+    bool followed = false;            // run in a flow before FollowingStep
 };
+
+// The step after a label in a flow of two: it keeps every trace with its header.
+const char* const FollowingStep = "subtract-mean(dewow)";
 
 void PrintTo(const Row& row, std::ostream* os)
 {
-    *os << row.label << (row.lines ? " on two lines " : " ") << row.values << " (" << ProfileName(row.profile) << ")";
+    *os << row.label << (row.lines ? " on two lines " : " ") << row.values << (row.followed ? " then dewow" : "")
+        << " (" << ProfileName(row.profile) << ")";
 }
 
 std::vector<Row> Rows()
@@ -166,6 +177,17 @@ std::vector<Row> Rows()
             const auto own = OwnValues().find(e.Label);
             rows.push_back({e.Label, p, false, own == OwnValues().end() ? "" : own->second, ExpectationOf(e.Label)});
         }
+    // Each label in a flow before another step over the new format: its output passes through
+    // the flow's work pair.
+    // ("2D-Walsh filter" writes the filtered window under the profile's own output name, which a
+    // step after it in the flow is refused to write over.)
+    for (const StepReferenceEntry& e : StepReferenceTable()) {
+        if (e.Label == "2D-Walsh filter") continue;
+        const auto own = OwnValues().find(e.Label);
+        Row row{e.Label, Profile::New, false, own == OwnValues().end() ? "" : own->second, ExpectationOf(e.Label)};
+        row.followed = true;
+        rows.push_back(row);
+    }
     // The steps of 3D files over two lines: each trace keeps its own header.
     const std::vector<std::pair<std::string, std::string>> threeD = {
         {"3D-fk migration", "p1=0"}, {"3D-fk migration", "p1=1"}, {"3D-diffraction stack", ""},
@@ -179,6 +201,9 @@ std::vector<Row> Rows()
             rows.push_back({label, p, true, "", ExpectationOf(label)});
         // A line between each two: the lines 0.1 m apart.
         rows.push_back({"expand 3D-file", p, true, "", ExpectationOf("expand 3D-file"), LineSpacing / 2.0});
+        // Zero traces at the end of the odd line and the start of the even one, each with the
+        // header of the even line's first trace (the step's rule); the traces of both lines kept.
+        rows.push_back({"Shift-3DFile", p, true, "", {Kind::Padded, "shifts the even lines by inserting zero traces"}});
     }
     return rows;
 }
@@ -186,24 +211,31 @@ std::vector<Row> Rows()
 std::string RowName(const ::testing::TestParamInfo<Row>& info)
 {
     std::string name;
-    for (char c : info.param.label + (info.param.lines ? "_lines" : "") + info.param.values)
+    for (char c : info.param.label + (info.param.lines ? "_lines" : "") + info.param.values +
+                      (info.param.followed ? "_then_dewow" : ""))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name + "_" + ProfileName(info.param.profile) + "_" + std::to_string(info.index);
 }
 
 // The single float of a value, as an old record holds it.
 double Single(double v) { return static_cast<double>(static_cast<float>(v)); }
-// Half the spacing of the singles at a value: how far a single lies from the value it holds.
-double HalfSingleSpacing(double v)
+// The spacing of the singles at a value: a single lies within half of it from the value it
+// holds, a single of a value between two singles within all of it.
+double SingleSpacing(double v)
 {
     const auto f = static_cast<float>(std::fabs(v));
-    return (static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity())) - f) / 2.0;
+    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity())) - f;
 }
 
 // A trace's positions and distance.
 struct Place {
     double receiverX, receiverY, shotX, shotY, distance;
 };
+// As an old record holds them.
+Place singlesOf(const Place& p)
+{
+    return {Single(p.receiverX), Single(p.receiverY), Single(p.shotX), Single(p.shotY), Single(p.distance)};
+}
 
 class StepsKeepMapPositions : public BaseStateTest, public ::testing::WithParamInterface<Row> {
 protected:
@@ -216,33 +248,15 @@ protected:
     }
     std::string raw(const std::string& name) const { return dir.file("ROHDATA/" + name); }
 
-    // The line in the profile's format: the example's samples and sampling, the map positions;
-    // with `lines` a 3D file of two lines of half the traces each, the second 0.2 m further in y.
-    void writeLine(Profile p, bool lines)
+    // Writes a profile of the example's samples at `places` in the format of `p` (the singles of
+    // an old format, or doubles), `perLine` traces a line (ensemble).
+    void writePlaces(const std::string& name, Profile p, const std::vector<Place>& places, int perLine)
     {
-        const auto traces = ReadTestTraces(raw("SAMPLES.00T"));
-        spacing = TraceIncrement;
-        timeIncrement = TimeIncrement;
-        count = static_cast<int>(traces.size());
-        perLine = lines ? count / 2 : count;
-        XStart = 0.0;
-        XEnd = spacing * (perLine - 1);
-        YStart = YEnd = 0.0;
-        LineIncrement = lines ? static_cast<float>(LineSpacing) : 0.0f;
-        ProfileDirection = "X", ProfileConstantAxis = "Y";
-        DistanceDimension = "METER";
-        const bool singles = p != Profile::New;
-        typed.clear();
-        held.clear();
-        for (int i = 1; i <= count; ++i) {
-            const double d = spacing * ((i - 1) % perLine), y = Y0 + LineSpacing * ((i - 1) / perLine);
-            typed.push_back({X0 + d, y, X0 + d, y, d});
-            held.push_back(singles ? Place{Single(X0 + d), Single(y), Single(X0 + d), Single(y), Single(d)}
-                                   : typed.back());
-        }
-        const auto n = static_cast<int>(traces.front().size());
-        WriteTestDataFile(raw("LINE1.00T"), p == Profile::Old ? 0 : 2, count, n, [&](int i, TraceHeader& h, float* s) {
-            const Place& at = held[static_cast<std::size_t>(i - 1)];
+        const auto n = static_cast<int>(samples.front().size());
+        const auto traces = static_cast<int>(places.size());
+        WriteTestDataFile(name, p == Profile::Old ? 0 : 2, traces, n, [&](int i, TraceHeader& h, float* s) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            const Place& at = places[k];
             h.Distance = at.distance;
             h.ReceiverX = h.CMPX = at.receiverX;
             h.ShotX = at.shotX;
@@ -250,8 +264,33 @@ protected:
             h.ShotY = at.shotY;
             h.EnsembleNo = (i - 1) / perLine + 1;
             h.FieldTraceNo = i;
-            for (int k = 1; k <= n; ++k) s[k] = traces[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+            std::copy(samples[k].begin(), samples[k].end(), s + 1);
         });
+    }
+
+    // The line in the profile's format: the example's samples and sampling, the map positions;
+    // with `lines` a 3D file of two lines of half the traces each, the second 0.2 m further in y.
+    void writeLine(Profile p, bool lines)
+    {
+        samples = ReadTestTraces(raw("SAMPLES.00T"));
+        spacing = TraceIncrement;
+        timeIncrement = TimeIncrement;
+        count = static_cast<int>(samples.size());
+        perLine = lines ? count / 2 : count;
+        XStart = 0.0;
+        XEnd = spacing * (perLine - 1);
+        YStart = YEnd = 0.0;
+        LineIncrement = lines ? static_cast<float>(LineSpacing) : 0.0f;
+        ProfileDirection = "X", ProfileConstantAxis = "Y";
+        DistanceDimension = "METER";
+        typed.clear();
+        held.clear();
+        for (int i = 1; i <= count; ++i) {
+            const double d = spacing * ((i - 1) % perLine), y = Y0 + LineSpacing * ((i - 1) / perLine);
+            typed.push_back({X0 + d, y, X0 + d, y, d});
+            held.push_back(p == Profile::New ? typed.back() : singlesOf(typed.back()));
+        }
+        writePlaces(raw("LINE1.00T"), p, held, perLine);
     }
 
     // The second profile of the steps that read one, in the input's format, its distances from 0
@@ -261,20 +300,14 @@ protected:
     {
         const std::string second = raw(continuation ? "SECOND.00T" : "SAME.00T");
         if (fs::exists(second)) return second;
-        const auto traces = ReadTestTraces(raw("SAMPLES.00T"));
         const double length = continuation ? spacing * count : 0.0;
-        XStart = 0.0;
-        XEnd = spacing * (count - 1);
-        const auto n = static_cast<int>(traces.front().size());
-        WriteTestDataFile(second, p == Profile::Old ? 0 : 2, count, n, [&](int i, TraceHeader& h, float* s) {
+        std::vector<Place> places;
+        for (int i = 1; i <= count; ++i) {
             const double d = spacing * (i - 1);
-            const auto at = [p](double v) { return p == Profile::New ? v : Single(v); };
-            h.Distance = at(d);
-            h.ReceiverX = h.ShotX = h.CMPX = at(X0 + length + d);
-            h.ReceiverY = h.ShotY = h.CMPY = at(Y0);
-            h.EnsembleNo = 1;
-            for (int k = 1; k <= n; ++k) s[k] = traces[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
-        });
+            const Place at{X0 + length + d, Y0, X0 + length + d, Y0, d};
+            places.push_back(p == Profile::New ? at : singlesOf(at));
+        }
+        writePlaces(second, p, places, count);
         return second;
     }
 
@@ -326,9 +359,31 @@ protected:
         return {};
     }
 
+    // Picks of the line (LINEDATA/LINE1.PCK): every trace at a fifth of its time range, at its
+    // place.
+    void writePicks()
+    {
+        ProjectDirectory = dir.path().string();
+        PickSet picks;
+        for (int i = 1; i <= count; ++i) {
+            const Place& at = held[static_cast<std::size_t>(i - 1)];
+            PickRecord pick;
+            pick.TraceNumber = i;
+            pick.ShotX = at.shotX, pick.ShotY = at.shotY;
+            pick.ReceiverX = at.receiverX, pick.ReceiverY = at.receiverY;
+            pick.Distance = at.distance;
+            pick.TravelTime = 0.2 * (SamplesPerTrace - 1) * timeIncrement;
+            picks.Add(pick);
+        }
+        bool error = true;
+        WritePickFile(picks, error, "LINE1");
+        ASSERT_FALSE(error);
+    }
+
     // Runs the label with the values its reference suggests (and the row's own) as a flow of its
-    // own, after the step whose result it filters where it needs one, with its files.
-    FlowRunOutcome run(const StepReferenceEntry& entry, Profile p, const std::string& values)
+    // own, after the step whose result it filters where it needs one, with its files; `followed`:
+    // with a step after it, which reads its output from the flow's work pair.
+    FlowRunOutcome run(const StepReferenceEntry& entry, Profile p, const std::string& values, bool followed)
     {
         const std::string& label = entry.Label;
         StepParameters step = ReferenceDefaultStep(label);
@@ -344,10 +399,17 @@ protected:
             index = 2;
         }
         steps[static_cast<std::size_t>(index - 1)] = StepRecordOf(step);
+        if (followed) steps[static_cast<std::size_t>(index)] = StepRecordOf(ReferenceDefaultStep(FollowingStep));
         const std::string flow = dir.file("STEP.PFL");
         EXPECT_TRUE(WriteProcessingFlowFile(flow, steps));
         std::vector<std::pair<int, std::string>> files;
         for (const std::string& f : stepFiles(entry, p)) files.emplace_back(index, f);
+        if (label == "correct picked phase" || label == "suppress multiples") writePicks();
+        // The base name of the parts of "split file".
+        SetTextQueryResponder([](const std::string&, const std::string&, std::string& value) {
+            value = "PART";
+            return true;
+        });
         Dialogs().reset();
         std::string data = raw("LINE1.00T"), failure;
         EXPECT_TRUE(OpenFlowInput(data, failure)) << failure;
@@ -357,6 +419,7 @@ protected:
     double spacing = 0.0, timeIncrement = 0.0;
     int count = 0, perLine = 0;
     std::vector<Place> typed, held;
+    std::vector<std::vector<float>> samples;
 };
 
 } // namespace
@@ -366,7 +429,7 @@ TEST_P(StepsKeepMapPositions, PositionsKeptToAMillimetreOrOnTheLineOrTheNarrowin
     const Row& row = GetParam();
     Expectation expected = row.expected;
     writeLine(row.profile, row.lines);
-    const FlowRunOutcome outcome = run(*FindStepReference(row.label), row.profile, row.values);
+    const FlowRunOutcome outcome = run(*FindStepReference(row.label), row.profile, row.values, row.followed);
     const std::vector<std::string> texts = Dialogs().texts();
     const std::string said = testing::PrintToString(texts);
     if (expected.kind == Kind::Refused) {
@@ -398,19 +461,26 @@ TEST_P(StepsKeepMapPositions, PositionsKeptToAMillimetreOrOnTheLineOrTheNarrowin
     // New positions: to a millimetre; singles: to their spacing at the line's coordinates (and
     // exactly where a trace is the input's).
     const bool singles = row.profile != Profile::New;
-    const double nearX = singles ? 2.0 * HalfSingleSpacing(X0 + 2.0 * spacing * count) + 1e-3 : 1e-3;
-    const double nearY = singles ? 2.0 * HalfSingleSpacing(Y0) + 1e-3 : 1e-3;
-    int wrong = 0;
+    const double nearX = singles ? SingleSpacing(X0 + 2.0 * spacing * count) + 1e-3 : 1e-3;
+    const double nearY = singles ? SingleSpacing(Y0) + 1e-3 : 1e-3;
+    int wrong = 0, kept = 0;
     for (int i = 1; i <= outputs; ++i) {
-        const TraceHeader h = ReadTestTrace(outcome.DataFile, i);
+        std::vector<float> values;
+        const TraceHeader h = ReadTestTrace(outcome.DataFile, i, &values);
+        const bool zero = std::all_of(values.begin(), values.end(), [](float v) { return v == 0.0f; });
+        // A zero trace of the step's own carries the header of the trace it stands before.
+        if (expected.kind == Kind::Padded && zero) continue;
+        const int source = expected.kind == Kind::Padded ? ++kept : i;
         const Place out{double{h.ReceiverX}, double{h.ReceiverY}, double{h.ShotX}, double{h.ShotY}, double{h.Distance}};
         bool right = true;
         std::string by;
-        if (expected.kind == Kind::Kept) {
-            const Place& in = singles ? held[static_cast<std::size_t>(i - 1)] : typed[static_cast<std::size_t>(i - 1)];
+        if (expected.kind == Kind::Kept || expected.kind == Kind::Padded) {
+            ASSERT_LE(source, count) << "trace " << i;
+            const Place& in = (singles ? held : typed)[static_cast<std::size_t>(source - 1)];
             const double near = singles ? 0.0 : 1e-3;
-            right = std::fabs(out.receiverX - in.receiverX) <= near && std::fabs(out.receiverY - in.receiverY) <= near &&
-                    std::fabs(out.shotX - in.shotX) <= near && std::fabs(out.shotY - in.shotY) <= near &&
+            right = std::fabs(out.receiverX - in.receiverX) <= near &&
+                    std::fabs(out.receiverY - in.receiverY) <= near && std::fabs(out.shotX - in.shotX) <= near &&
+                    std::fabs(out.shotY - in.shotY) <= near &&
                     std::fabs(out.distance - in.distance) <= (singles ? 0.0 : 1e-3);
             by = "the input's " + std::to_string(in.receiverX) + " " + std::to_string(in.receiverY) + " " +
                  std::to_string(in.shotX) + " " + std::to_string(in.shotY) + " " + std::to_string(in.distance);
@@ -428,10 +498,14 @@ TEST_P(StepsKeepMapPositions, PositionsKeptToAMillimetreOrOnTheLineOrTheNarrowin
             by = "the line's y " + std::to_string(y) + ", x " + std::to_string(X0) + " + distance";
         }
         if (!right && wrong++ < 3)
-            ADD_FAILURE() << "trace " << i << " (ensemble " << std::int32_t{h.EnsembleNo} << "): receiver " << std::to_string(out.receiverX) << " "
+            ADD_FAILURE() << "trace " << i << " (ensemble " << std::int32_t{h.EnsembleNo} << "): receiver "
+                          << std::to_string(out.receiverX) << " "
                           << std::to_string(out.receiverY) << ", shot " << std::to_string(out.shotX) << " "
                           << std::to_string(out.shotY) << ", distance " << std::to_string(out.distance) << "; " << by
                           << " (sample format " << SampleFormat << ") " << said;
+    }
+    if (expected.kind == Kind::Padded) {
+        EXPECT_EQ(kept, count) << "the input's traces among the zero traces";
     }
     fs::remove(outcome.DataFile);
     fs::remove(outcome.ParameterFile);
