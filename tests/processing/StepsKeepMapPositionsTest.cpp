@@ -26,6 +26,7 @@
 #include "platform/TextQuery.h"
 #include "processing/FlowRun.h"
 #include "processing/ProcessingSequences.h"
+#include "processing/filters/FilterState.h"
 #include "support/ScriptedDialogs.h"
 
 #include <algorithm>
@@ -57,8 +58,6 @@ const char* ProfileName(Profile p) { return p == Profile::Old ? "old" : p == Pro
 enum class Kind {
     Kept,    // trace i is the input's trace i: its positions and distance as the input held them
     OnLine,  // traces of the step's own, on the line: y the line's, x its start plus the distance
-    Across,  // traces on the line whose distances are no longer measured along it from its start
-             // (a flipped or shifted profile): y the line's, x within the line's reach
     Said,    // the run says that the output holds the positions as single floats
     Spectrum, // the output's traces are a spectrum or a curve, no places along the line: no positions
     Padded,  // the input's traces in order, as the input held them, among zero traces of the step's own
@@ -106,13 +105,13 @@ const std::map<std::string, Expectation>& Exceptions()
         {"XFlipProfile", {Kind::OnLine, "reverses the profile: distances from its other end"}},
         {"XY-Exchange", {Kind::OnLine, "transposes the profile"}},
         {"2D-Walsh filter", {Kind::OnLine, "writes the window of traces its spectrum step transformed"}},
-        // The joined traces keep their own headers: the continuation's distances count from its
-        // own start, its positions lie further along the line.
-        {"combine files f.CMP", {Kind::Across, "joins the line's continuation"}},
-        {"insert profile", {Kind::Across, "joins the line's continuation after the last trace"}},
-        {"merge files", {Kind::Across, "joins the line's continuation"}},
+        // The joined traces keep their own headers: the continuation's places and distances
+        // further along the line.
+        {"combine files f.CMP", {Kind::OnLine, "joins the line's continuation"}},
+        {"insert profile", {Kind::OnLine, "joins the line's continuation after the last trace"}},
+        {"merge files", {Kind::OnLine, "joins the line's continuation"}},
         // Each output trace carries the header of the last file's trace (the continuation's).
-        {"merge in timedir.", {Kind::Across, "joins the line's continuation below the input"}},
+        {"merge in timedir.", {Kind::OnLine, "joins the line's continuation below the input"}},
         {"duplicate", {Kind::OnLine, "writes the traces of its list twice"}},
         {"extract", {Kind::OnLine, "keeps the traces of its list"}},
         {"extract_2D", {Kind::OnLine, "keeps the traces of its list"}},
@@ -121,7 +120,6 @@ const std::map<std::string, Expectation>& Exceptions()
         {"VSP corridor stack", {Kind::OnLine, "stacks a corridor into one trace"}},
         // Refused on a 2D line alone.
         {"3D-fk migration", {Kind::Refused, "needs a 3D file of at least 2 lines"}},
-        {"shaping", {Kind::Refused, "needs the wavelets designed before it"}},
         {"sharpen edges xy", {Kind::Refused, "is not offered: every run refuses it"}},
         {"split file", {Kind::OnLine, "writes the profile in parts: the last part's traces"}},
         {"Yo-Yo section",
@@ -293,21 +291,26 @@ protected:
         writePlaces(raw("LINE1.00T"), p, held, perLine);
     }
 
-    // The second profile of the steps that read one, in the input's format, its distances from 0
-    // as its own: the line's continuation (the next 20 m of it) for the steps that join it to the
-    // input, a second recording at the input's places for those that mix or replace traces.
+    // The second profile of the steps that read one, in the input's format: the line's
+    // continuation (the next 20 m of it, its distances and its start along the profile those of
+    // the line) for the steps that join it to the input, a second recording at the input's places
+    // for those that mix or replace traces.
     std::string secondProfile(Profile p, bool continuation)
     {
         const std::string second = raw(continuation ? "SECOND.00T" : "SAME.00T");
         if (fs::exists(second)) return second;
-        const double length = continuation ? spacing * count : 0.0;
+        const double start = continuation ? spacing * count : 0.0;
         std::vector<Place> places;
         for (int i = 1; i <= count; ++i) {
-            const double d = spacing * (i - 1);
-            const Place at{X0 + length + d, Y0, X0 + length + d, Y0, d};
+            const double d = start + spacing * (i - 1);
+            const Place at{X0 + d, Y0, X0 + d, Y0, d};
             places.push_back(p == Profile::New ? at : singlesOf(at));
         }
+        const double lineStart = XStart, lineEnd = XEnd;
+        XStart = start;
+        XEnd = start + spacing * (count - 1);
         writePlaces(second, p, places, count);
+        XStart = lineStart, XEnd = lineEnd;
         return second;
     }
 
@@ -380,6 +383,22 @@ protected:
         ASSERT_FALSE(error);
     }
 
+    // The wavelets of "shaping": the strongest 48 samples of the first trace as the input
+    // wavelet, a spike in the middle of 9 samples as the desired output.
+    void designWavelets()
+    {
+        const std::vector<float>& t = samples.front();
+        const auto top =
+            std::max_element(t.begin(), t.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        const auto from = std::clamp<std::ptrdiff_t>(top - t.begin() - 16, 0, static_cast<std::ptrdiff_t>(t.size()) - 48);
+        ShapingWavelets.A.assign(1, 0.0);
+        ShapingWavelets.A.insert(ShapingWavelets.A.end(), t.begin() + from, t.begin() + from + 48);
+        ShapingWavelets.D.assign(10, 0.0);
+        ShapingWavelets.D[5] = 1.0;
+        ShapingLengths.NA = 48;
+        ShapingLengths.ND = 9;
+    }
+
     // Runs the label with the values its reference suggests (and the row's own) as a flow of its
     // own, after the step whose result it filters where it needs one, with its files; `followed`:
     // with a step after it, which reads its output from the flow's work pair.
@@ -405,6 +424,7 @@ protected:
         std::vector<std::pair<int, std::string>> files;
         for (const std::string& f : stepFiles(entry, p)) files.emplace_back(index, f);
         if (label == "correct picked phase" || label == "suppress multiples") writePicks();
+        if (label == "shaping") designWavelets();
         // The base name of the parts of "split file".
         SetTextQueryResponder([](const std::string&, const std::string&, std::string& value) {
             value = "PART";
@@ -490,11 +510,8 @@ TEST_P(StepsKeepMapPositions, PositionsKeptToAMillimetreOrOnTheLineOrTheNarrowin
         } else {
             const double y = Y0 + (row.lines ? row.outputLines * (std::int32_t{h.EnsembleNo} - 1) : 0.0);
             right = std::fabs(out.receiverY - y) <= nearY && std::fabs(out.shotY - y) <= nearY;
-            if (expected.kind == Kind::OnLine)
-                right = right && std::fabs(out.receiverX - X0 - out.distance) <= nearX &&
-                        std::fabs(out.shotX - X0 - out.distance) <= nearX;
-            else
-                right = right && out.receiverX >= X0 - nearX && out.receiverX <= X0 + 2.0 * spacing * count + nearX;
+            right = right && std::fabs(out.receiverX - X0 - out.distance) <= nearX &&
+                    std::fabs(out.shotX - X0 - out.distance) <= nearX;
             by = "the line's y " + std::to_string(y) + ", x " + std::to_string(X0) + " + distance";
         }
         if (!right && wrong++ < 3)
