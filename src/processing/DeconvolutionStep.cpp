@@ -325,24 +325,10 @@ void markUnfiniteTraces(DeconRun& r)
     }
 }
 
-// "deconvolution/shap.: trace 3 (1 of 164 traces) holds samples that are no finite number - it
-// passes as it is (...)"; empty when no trace does.
-std::string unfiniteTracesNotice(const std::string& Label, const DeconRun& r)
-{
-    std::vector<std::int64_t> traces;
-    for (int t = 1; t <= r.Traces; ++t)
-        if (r.Unfinite[static_cast<std::size_t>(t - 1)]) traces.push_back(t);
-    if (traces.empty()) return {};
-    const bool one = traces.size() == 1;
-    return Label + ": " + TraceListText(traces) + " (" + std::to_string(traces.size()) + " of " +
-           std::to_string(r.Traces) + " traces) " + (one ? "holds" : "hold") +
-           " samples that are no finite number - " + (one ? "it passes as it is" : "they pass as they are") +
-           " (a filter designed on or applied to " + (one ? "it" : "them") + " would make every sample no number)";
-}
-
 void designAndApply(DeconRun& r, int t, bool sharedAutocorrelation)
 {
     if (r.Unfinite[static_cast<std::size_t>(t - 1)]) {
+        r.Shortened.addUnfinite(t);
         std::copy_n(r.inRow(t), r.Samples, r.outRow(t));
         return;
     }
@@ -497,7 +483,7 @@ void Deconvolution(bool& Error, const std::string& Label, StepParameterCells& Ce
     in.close();
     ClearIOResult();
     if (Error) return;
-    AddStepEndMessage(unfiniteTracesNotice(Label, r));
+    AddStepEndMessage(r.Shortened.unfiniteNotice(Label, r.Traces));
     AddStepEndMessage(r.Shortened.notice(Label, r.Traces, "a shorter filter (p6) keeps it whole"));
     CommitStepOutputPair(out, Error, [&] { AddStepHistoryEntry(Label, Cells); });
 }

@@ -697,6 +697,7 @@ void RunTraceProcessingStep(bool& ErrorFlag, bool& AbortFlag, bool& Handled, boo
     // A failed write leaves no output: an older file of the name stays as it was.
     if (AbortFlag) return;
     AddStepEndMessage(UndefinedResultsNotice(label));
+    AddStepEndMessage(UnfiniteTracesNotice(label));
     AddStepEndMessage(ShortenedFiltersNotice(label));
     if (alignsPhase && written > 0 && unmoved == written)
         AddStepEndMessage(label + ": the phase of every trace lies at the reference time - traces copied unchanged");

@@ -471,7 +471,9 @@ TEST_P(LevinsonDesigns, EqualADoublePrecisionDesignStayBoundedAndSayAShortenedFi
             int d = 0;
             expected.push_back(
                 Deconvolved(rec.traces[t], rec.dt, c.p4, c.p5, c.p6, c.p7, static_cast<int>(t + 1), d, length));
-            designed.push_back(d);
+            // A trace whose window holds an infinite sample passes as it is (the filter (1)),
+            // said apart from the filters that end early.
+            designed.push_back(static_cast<int>(t + 1) == c.infinite ? length : d);
         }
     } else if (label == "deconvolution/shap.") {
         expected = WienerDeconvolved(rec, c.type, c.p2 == 1, c.p4, c.p5, c.p6, c.p7, designed, length);
@@ -527,7 +529,7 @@ TEST_P(LevinsonDesigns, EqualADoublePrecisionDesignStayBoundedAndSayAShortenedFi
     // A trace with an infinite sample that passes as it is: said once, naming it.
     const std::string passed = label + ": trace " + std::to_string(c.infinite) + " (1 of " +
                                std::to_string(out.size()) + " traces) holds samples that are no finite number";
-    if (c.infinite > 0 && label == "deconvolution/shap.") {
+    if (c.infinite > 0 && label != "shaping") {
         const std::size_t first = said.find(passed);
         EXPECT_NE(first, std::string::npos) << said;
         if (first != std::string::npos) {
@@ -586,10 +588,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PulseEkkoWindow1900Operator800", "dt1", "deconvolution", 0, 0, 0, 759.9, 320.2, 0.1, false},
         Case{"RadanWindow512Operator400", "dzt", "deconvolution", 0, 0, 0, 47.9, 37.55, 0.1, false},
         Case{"RamacWindow512Operator400", "rd3", "deconvolution", 0, 0, 0, 421.0, 330.0, 0.01, false},
-        // An infinite sample in the window: that trace's autocorrelation is no number, its filter
-        // ends at its first coefficient and the trace passes as it is (the recursion used to make
-        // every sample of it no number, written as 0).
-        Case{"PulseEkkoInfiniteSampleInTrace3", "dt1", "deconvolution", 0, 0, 0, 759.9, 320.2, 0.1, true, 3},
+        // An infinite sample in the window: that trace's autocorrelation would be no number; the
+        // trace passes as it is and is named as such, not as a filter that a shorter one or more
+        // white noise would keep whole (the recursion used to make every sample of it no number,
+        // written as 0).
+        Case{"PulseEkkoInfiniteSampleInTrace3", "dt1", "deconvolution", 0, 0, 0, 759.9, 320.2, 0.1, false, 3},
         // The Wiener filters: spike, delayed spike, prediction with a gap, one filter for all.
         Case{"ShotSpikeOperator1000", "shot", "deconvolution/shap.", 1, 0, 0, 255.9, 125.0625, 0, false},
         Case{"StationPredictiveOperator1200", "station", "deconvolution/shap.", 6, 0, 0, 1999.5, 1200.5, 8.5, false},

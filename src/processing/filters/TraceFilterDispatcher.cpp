@@ -354,6 +354,12 @@ std::string ShortenedFiltersNotice(const std::string& Label)
                                          "more white noise (p7) or a shorter filter (p6) keeps it whole");
 }
 
+std::string UnfiniteTracesNotice(const std::string& Label)
+{
+    if (findLabel(Label) == nullptr || findLabel(Label)->Kind != Filter::Deconvolution) return {};
+    return ShortenedDeconvolution.unfiniteNotice(Label, DeconvolvedTraces);
+}
+
 std::string UndefinedResultsNotice(const std::string& Label)
 {
     const UndefinedResults& u = Undefined;
@@ -675,7 +681,9 @@ void ApplyIndependentTraceFilter(const FilterArray& Input, FilterArray& Output, 
         float white = std::clamp(s.p7, 0.0f, 100.0f);
         const int missing = SpikingDeconvolutionTrace(Input, Output, s.p4, s.p5, s.p6, white, TraceNumber);
         ++DeconvolvedTraces;
-        if (missing > 0) {
+        if (missing == UnfiniteDesignWindow) {
+            ShortenedDeconvolution.addUnfinite(TraceNumber);
+        } else if (missing > 0) {
             const int length = SpikingFilterSamples(s.p4, s.p5, s.p6);
             ShortenedDeconvolution.add(TraceNumber, length - missing, length);
         }

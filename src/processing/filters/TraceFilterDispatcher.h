@@ -86,3 +86,5 @@ std::string UndefinedResultsNotice(const std::string& Label);
 // What the run since ResetTraceFilterRunCache of "deconvolution" (Label) said of filters whose
 // recursion ended before their length (ShortenedFilters::notice); empty when none did.
 std::string ShortenedFiltersNotice(const std::string& Label);
+// The traces whose design window held samples that are no finite number and passed as they are.
+std::string UnfiniteTracesNotice(const std::string& Label);

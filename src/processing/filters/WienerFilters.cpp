@@ -404,6 +404,10 @@ int SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, flo
 
     float peak = 0.0f;
     for (int i = 1; i <= len; ++i) peak = std::max(peak, std::fabs(Input[i]));
+    if (!std::all_of(Input.begin() + first, Input.begin() + first + len, [](float v) { return std::isfinite(v); })) {
+        std::copy_n(Input.begin() + 1, N, Output.begin() + 1);
+        return UnfiniteDesignWindow;
+    }
     WienerWork& work = wienerWork();
     FilterArray& Wd = work.window;
     TraceNoise noise(NoiseStream::Deconvolution, TraceNumber);
@@ -453,11 +457,30 @@ void ShortenedFilters::add(int Trace, int Designed, int Length)
     length_ = std::max(length_, Length);
 }
 
+void ShortenedFilters::addUnfinite(int Trace)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    unfinite_.insert(Trace);
+}
+
 void ShortenedFilters::clear()
 {
     const std::lock_guard<std::mutex> guard(lock_);
     designed_.clear();
     length_ = 0;
+    unfinite_.clear();
+}
+
+std::string ShortenedFilters::unfiniteNotice(const std::string& Label, int Traces) const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (unfinite_.empty()) return {};
+    const std::vector<std::int64_t> traces(unfinite_.begin(), unfinite_.end());
+    const bool one = traces.size() == 1;
+    return Label + ": " + TraceListText(traces) + " (" + std::to_string(traces.size()) + " of " +
+           std::to_string(Traces) + " traces) " + (one ? "holds" : "hold") + " samples that are no finite number - " +
+           (one ? "it passes as it is" : "they pass as they are") + " (a filter designed on or applied to " +
+           (one ? "it" : "them") + " would make every sample no number)";
 }
 
 std::string ShortenedFilters::notice(const std::string& Label, int Traces, const std::string& Remedy) const

@@ -11,6 +11,7 @@
 #include "base/SharedState.h"
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -101,7 +102,9 @@ void ShapeTrace(const FilterArray& Input, FilterArray& Output, float DelayTime, 
 // TraceNumber of the run (TraceNoise), so a trace gets the same output in every run. The
 // autocorrelation and the filter are computed in double precision. Returns how many of the
 // filter's SpikingFilterSamples the recursion could not design (SpikingFilterLevinson): 0 when
-// the filter is whole.
+// the filter is whole; UnfiniteDesignWindow when the window holds a sample that is no finite
+// number (its autocorrelation would be no number): then the trace passes as it is.
+inline constexpr int UnfiniteDesignWindow = -1;
 int SpikingDeconvolutionTrace(const FilterArray& Input, FilterArray& Output, float WindowStart, float WindowEnd,
                               float FilterLength, float& WhiteNoise, int TraceNumber);
 // The samples of the filter SpikingDeconvolutionTrace designs for the window and filter length
@@ -123,7 +126,12 @@ public:
     // Trace's filter was designed to Designed of its Length samples (Designed < Length). A trace
     // added again (a further pass) keeps its shortest.
     void add(int Trace, int Designed, int Length);
+    // Trace holds samples that are no finite number and passed as it is.
+    void addUnfinite(int Trace);
     void clear();
+    // "deconvolution: trace 3 (1 of 24 traces) holds samples that are no finite number - it
+    // passes as it is (...)"; empty when none was added.
+    std::string unfiniteNotice(const std::string& Label, int Traces) const;
     // "deconvolution: the filter of traces 3, 7-9 and 12 (6 of 24) ends after 212 to 540 of its
     // 641 samples - a longer one is not stable on the design window (its prediction-error power
     // would no longer be positive); <Remedy>"; every trace is named "every trace (24)", more than
@@ -136,4 +144,5 @@ private:
     mutable std::mutex lock_;
     std::map<int, int> designed_; // trace -> samples designed
     int length_ = 0;
+    std::set<int> unfinite_;
 };
