@@ -8,6 +8,7 @@
 #include "state/HeaderTitles.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
+#include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/fk/ProfileWindow.h"
@@ -164,6 +165,15 @@ int SetWindowHeaderValues(int t1, int t2, int s1, int s2)
 
 bool ReturnToSpectrumSource(const std::string& source, bool& Error)
 {
+    // The output named after the image (the filter run on the image alone) is named after the
+    // profile; one a flow gave the step (a work pair, or the flow's output named after its
+    // input) stays.
+    const std::string givenData = StepResultDataFilePath, givenHeader = StepResultParameterFilePath,
+                      givenBase = GeneratedVelocityFileName;
+    MakeProcessedFileNames();
+    const bool namedAfterImage = SameDataFile(StepResultDataFilePath, givenData);
+    StepResultDataFilePath = givenData, StepResultParameterFilePath = givenHeader;
+    GeneratedVelocityFileName = givenBase;
     SlotFileName[1] = source;
     ReloadSlotParameterFile(1);
     ParameterFilePath = ProjectDirectory + "/PROCDATA/PROCESS.PAR";
@@ -171,7 +181,7 @@ bool ReturnToSpectrumSource(const std::string& source, bool& Error)
         Error = true;
         return false;
     }
-    MakeProcessedFileNames();
+    if (namedAfterImage || !SequenceRunning) MakeProcessedFileNames();
     if (StepOutputIsInput(Error)) return false;
     ProjectDriveNumber = DriveNumberOf(StepResultDataFilePath);
     return true;

@@ -112,7 +112,8 @@ bool WriteSpectrumImagePair(int traces, const SpectrumTraceFill& fill, bool& Err
 int SetWindowHeaderValues(int t1, int t2, int s1, int s2);
 
 // Back to the profile a spectrum image was made of: `source` becomes the data file of slot 1,
-// its header is read and the output names are made from it. False, with Error set, when the
+// its header is read and output names made from the image are made from it (names a flow gave
+// the step stay). False, with Error set, when the
 // header could not be read or the output would be the input (after the frame's message).
 bool ReturnToSpectrumSource(const std::string& source, bool& Error);
 

@@ -41,7 +41,14 @@ namespace {
 int SequenceDepth = 0;
 
 // Removes the files of the work pairs that were made (names not yet given are empty).
-void removeWorkPairs(std::array<std::string, 2>& data, std::array<std::string, 2>& header)
+// The work pairs of a run: two written in turn, and a third for a step that writes the window of
+// the profile its spectrum step read two steps before ("2D-Walsh filter"), when that profile lies
+// in the pair whose turn it would be.
+constexpr std::size_t WorkPairCount = 3;
+using WorkNames = std::array<std::string, WorkPairCount>;
+using WorkSteps = std::array<int, WorkPairCount>;
+
+void removeWorkPairs(WorkNames& data, WorkNames& header)
 {
     for (std::size_t k = 0; k < data.size(); ++k)
         for (std::string* file : {&data[k], &header[k]}) {
@@ -96,12 +103,13 @@ bool dispatchStep(bool& Stop, bool& Abort)
 // ".PAR". Each file is made new and empty (a file or link planted at the name refuses it); the
 // steps put their output in its place. False, with what failed in `failure`, when a file cannot
 // be made; then none of them is left.
-bool makeWorkPairs(std::array<std::string, 2>& data, std::array<std::string, 2>& header, std::string& failure)
+bool makeWorkPairs(WorkNames& data, WorkNames& header, std::string& failure)
 {
     const std::string suffix = SequenceDepth > 1 ? std::to_string(SequenceDepth) : std::string();
-    std::array<std::string, 2> madeData, madeHeader;
+    WorkNames madeData, madeHeader;
     for (std::size_t k = 0; k < data.size(); ++k) {
-        const std::string name = UniqueWorkName(ProjectDirectory + "/DUMMYDAT" + suffix + (k == 0 ? "" : "B") + "-");
+        const std::string name =
+            UniqueWorkName(ProjectDirectory + "/DUMMYDAT" + suffix + std::string(k == 0 ? "" : k == 1 ? "B" : "C") + "-");
         data[k] = name + ".DAT";
         header[k] = name + ".PAR";
         for (auto [file, made] : {std::pair{&data[k], &madeData[k]}, std::pair{&header[k], &madeHeader[k]}}) {
@@ -155,8 +163,8 @@ const SequenceWording* CallerWording = nullptr;
 // action by its label; a refusal (an error) that does not name the input says it ("... - in the
 // flow over LINE1.00T").
 std::string flowStepMessage(MessageKind Kind, std::string Text, int Step, const std::vector<std::string>& Labels,
-                            const RunNaming& Run, const std::array<std::string, 2>& Data,
-                            const std::array<std::string, 2>& Header, const std::array<int, 2>& Held)
+                            const RunNaming& Run, const WorkNames& Data,
+                            const WorkNames& Header, const WorkSteps& Held)
 {
     const std::string& shown = Run.Shown;
     for (std::size_t k = 0; k < Data.size(); ++k) {
@@ -274,7 +282,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
     const std::string finalHeader = StepResultParameterFilePath;
     // The pairs are this run's own: made new under names nobody can foresee, so that another
     // run in the same project (another line, another window) never reads or writes them.
-    std::array<std::string, 2> workData, workHeader;
+    WorkNames workData, workHeader;
     std::string unmade;
     if (!makeWorkPairs(workData, workHeader, unmade)) {
         ShowErrorAbort(WithoutWorkNameTails(unmade) + " - " + naming.Name + " over " + naming.Shown + " stopped");
@@ -294,7 +302,9 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         if (ProcessingSequence.Steps[static_cast<std::size_t>(i - 1)].LabelLength != 0) lastStep = i;
     int dispatched = 0;
     // The step whose output each work pair holds (0: none yet).
-    std::array<int, 2> heldStep{0, 0};
+    WorkSteps heldStep{0, 0, 0};
+    // The input of the step dispatched last.
+    std::string previousInput;
     // The output the last step named itself instead of the pair it was given ("split file" writes
     // parts under a name of its own, the last of which is its output, as when it runs alone).
     std::string namedData, namedHeader;
@@ -345,7 +355,8 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
             Stop = true;
         if (!Stop) HoldStepMessage(FlowPreparationNotice(typed, file));
         const bool last = i >= lastStep;
-        const std::size_t pair = static_cast<std::size_t>(dispatched % 2);
+        std::size_t pair = static_cast<std::size_t>(dispatched % 2);
+        if (ProcessingLabel == "2D-Walsh filter" && SameDataFile(workData[pair], previousInput)) pair = 2;
         StepResultDataFilePath = last ? finalData : workData[pair];
         StepResultParameterFilePath = last ? finalHeader : workHeader[pair];
         if (Stop) {
@@ -362,6 +373,7 @@ void RunProcessingSequence(bool& NameReady, bool& /*Spare*/, bool& Stop, bool& A
         StatusLineIndex = 1;
         const std::string label = ProcessingLabel;
         ++dispatched;
+        previousInput = SlotFileName[1];
         bool known = true;
         const std::string givenData = StepResultDataFilePath;
         // A flow a user runs names each step's notices by its place; a flow a step runs for its

@@ -210,3 +210,54 @@ TEST_F(WalshStepTest, TheFlowRunnerReadsThePolygonFromTheStepFile)
         }
     }
 }
+
+// The pair in a flow among other steps: the filtered window goes on to the next step, and the
+// flow's output is named after the flow's input, wherever the pair stands. Expected: the window
+// of the field (the polygon round the whole image passes it), times 2 for each "multiplication"
+// by 2 before or after the pair.
+TEST_F(WalshStepTest, ThePairRunsAmongOtherStepsOfAFlow)
+{
+    std::filesystem::create_directories(dir.path() / "ROHDATA");
+    data = dir.file("ROHDATA/LINE.DAT");
+    header = DataFilePairRule(data);
+    writeField();
+    const auto window100 = window(11, 110, 300);
+    std::ofstream(dir.file("POLYGON.TXT")) << "-5 -10\n-5 1000000\n500 1000000\n500 -10\n";
+    const std::string spectrumLine = "2D-Walsh spectrum 10 0 0 0 0 11 110 1 300",
+                      filterLine = "2D-Walsh filter 10 0 0 0 0 1 100 1 256",
+                      twice = "multiplication 0 0 0 0 0 2 0 0 100";
+    const struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int filterStep;  // the place of the filter, whose file the polygon is
+        float factor;
+    } cases[] = {
+        {"a step after the pair", {spectrumLine, filterLine, twice}, 2, 2.0f},
+        {"a step before the pair", {twice, spectrumLine, filterLine}, 3, 2.0f},
+        {"steps before and after", {twice, spectrumLine, filterLine, twice}, 3, 4.0f},
+    };
+    const std::string output = dir.file("PROCDATA/LINE.01T");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "PROCDATA");
+        const std::string flow = dir.file("walsh.pfl");
+        std::string lines;
+        for (const std::string& l : c.lines) lines += l + "\\n";
+        ASSERT_EQ(CommandOutput("printf '" + lines + "' | '" + std::string(QUODAX_RUNFLOW) + "' --write '" + flow + "'"), "");
+        const std::string printed = CommandOutput("'" + std::string(QUODAX_RUNFLOW) + "' '" + flow + "' '" + data +
+                                                  "' --file " + std::to_string(c.filterStep) + " '" +
+                                                  dir.file("POLYGON.TXT") + "'");
+        ASSERT_EQ(printed, output + "\n" + dir.file("PROCDATA/LINE.01R") + "\n");
+        auto expected = window100;
+        for (auto& t : expected)
+            for (float& v : t) v *= c.factor;
+        const auto out = readAll(output);
+        ASSERT_EQ(out.size(), 100u);
+        EXPECT_LT(RelativeRmsDifference(out, expected), 1e-5);
+        // No other pair is left in the project's folders.
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path() / "PROCDATA"))
+            if (e.path() != output && e.path() != dir.file("PROCDATA/LINE.01R")) left.push_back(e.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}

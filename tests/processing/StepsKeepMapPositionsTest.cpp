@@ -177,10 +177,7 @@ std::vector<Row> Rows()
         }
     // Each label in a flow before another step over the new format: its output passes through
     // the flow's work pair.
-    // ("2D-Walsh filter" writes the filtered window under the profile's own output name, which a
-    // step after it in the flow is refused to write over.)
     for (const StepReferenceEntry& e : StepReferenceTable()) {
-        if (e.Label == "2D-Walsh filter") continue;
         const auto own = OwnValues().find(e.Label);
         Row row{e.Label, Profile::New, false, own == OwnValues().end() ? "" : own->second, ExpectationOf(e.Label)};
         row.followed = true;
