@@ -52,6 +52,14 @@ protected:
         XEnd = 2.0 + 119 * 0.05;
         ASSERT_TRUE(WriteParameterFile(false));
     }
+    // The field as a project's raw line, ROHDATA/LINE.DAT, for the flow runner.
+    void writeFieldInRawData()
+    {
+        std::filesystem::create_directories(dir.path() / "ROHDATA");
+        data = dir.file("ROHDATA/LINE.DAT");
+        header = DataFilePairRule(data);
+        writeField();
+    }
     std::string image() const { return procFile("WALSH.DAT"); }
     std::string filtered() const { return procFile("LINE.03T"); }
     std::vector<std::vector<float>> spectrum(float t1 = 11, float t2 = 110, float s1 = 1, float s2 = 300)
@@ -174,10 +182,7 @@ TEST_F(WalshStepTest, TheFilterRefusesWithoutTheSpectrumOfThisImage)
 // transform and its inverse), and without the file the filter is refused before it writes.
 TEST_F(WalshStepTest, TheFlowRunnerReadsThePolygonFromTheStepFile)
 {
-    std::filesystem::create_directories(dir.path() / "ROHDATA");
-    data = dir.file("ROHDATA/LINE.DAT");
-    header = DataFilePairRule(data);
-    writeField();
+    writeFieldInRawData();
     const auto expected = window(11, 110, 300);
     const std::string flow = dir.file("walsh.pfl");
     const std::string write = "printf '2D-Walsh spectrum 10 0 0 0 0 11 110 1 300\\n2D-Walsh filter 10 0 0 0 0 1 100 1 256\\n' | '" +
@@ -217,10 +222,7 @@ TEST_F(WalshStepTest, TheFlowRunnerReadsThePolygonFromTheStepFile)
 // by 2 before or after the pair.
 TEST_F(WalshStepTest, ThePairRunsAmongOtherStepsOfAFlow)
 {
-    std::filesystem::create_directories(dir.path() / "ROHDATA");
-    data = dir.file("ROHDATA/LINE.DAT");
-    header = DataFilePairRule(data);
-    writeField();
+    writeFieldInRawData();
     const auto window100 = window(11, 110, 300);
     std::ofstream(dir.file("POLYGON.TXT")) << "-5 -10\n-5 1000000\n500 1000000\n500 -10\n";
     const std::string spectrumLine = "2D-Walsh spectrum 10 0 0 0 0 11 110 1 300",
