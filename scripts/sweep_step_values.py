@@ -208,7 +208,8 @@ UNCHANGED_CASES = [
     # 16-bit output holds it rounded to integers, which the record writer's count says with the
     # results' range.
     ("radar", "integration 0 0 0 0 0 1 1 0 0", {}, "changed",
-     "integration: the results lie from -29.03 to 29.69 and were rounded to integers in the 16 bit output ("),
+     "integration: the results lie from -29.03 to 29.69 and were rounded to integers in the 16 bit output (5.096 % of "
+     "those not 0 written as 0, rms error 4.253 % of their rms) - a 32 bit float input keeps them"),
     # A step refused in a flow names its place and the flow's input, never the flow's work file
     # (which no flow message may name: "WORK FILE NAMED").
     ("radar", ["subtract-mean(dewow) 0 0 0 0 0 5 0 0 0", "suppress multiples 10 0 0 0 0 10 1e9 2 11"], {}, "refused",
