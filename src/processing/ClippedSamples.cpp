@@ -37,13 +37,16 @@ int NamedFlowStep = 0;
 int NamedFlowDepth = 0;
 std::string NamedFlowLabel;
 
-// The range of the results a step rounded, "-0.0123 to 1.452" (four significant digits).
-std::string RoundedRangeText(float Low, float High)
+// A value of the rounding notices in four significant digits ("%.4g").
+std::string FourDigitText(double Value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4g to %.4g", static_cast<double>(Low), static_cast<double>(High));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", Value);
     return text;
 }
+
+// The range of the results a step rounded, "-0.0123 to 1.452" (four significant digits).
+std::string RoundedRangeText(float Low, float High) { return FourDigitText(Low) + " to " + FourDigitText(High); }
 
 } // namespace
 
@@ -233,14 +236,9 @@ std::string RoundedSixteenBitOutputNotice(const std::string& Label, std::int64_t
     const double away = static_cast<double>(Away) / static_cast<double>(Nonzero);
     const double error = std::sqrt(std::max(Error, 0.0) / Energy);
     if (!(away > RoundedAwayShare || error > RoundingErrorShare)) return {};
-    const auto text = [](double v) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.4g", v);
-        return std::string(number);
-    };
     return RanStepLabel(Label) + ": the results lie from " + RoundedRangeText(Low, High) +
-           " and were rounded to integers in the 16 bit output (" + text(100.0 * away) +
-           " % of those not 0 written as 0, rms error " + text(100.0 * error) +
+           " and were rounded to integers in the 16 bit output (" + FourDigitText(100.0 * away) +
+           " % of those not 0 written as 0, rms error " + FourDigitText(100.0 * error) +
            " % of their rms) - a 32 bit float input keeps them";
 }
 

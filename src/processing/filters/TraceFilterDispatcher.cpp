@@ -347,16 +347,25 @@ void ResetTraceFilterRunCache()
     ShortenedDeconvolution.clear();
 }
 
+namespace {
+// True for the label of the per-trace deconvolution, whose traces ShortenedDeconvolution holds.
+bool isDeconvolution(const std::string& Label)
+{
+    const LabelRow* row = findLabel(Label);
+    return row != nullptr && row->Kind == Filter::Deconvolution;
+}
+} // namespace
+
 std::string ShortenedFiltersNotice(const std::string& Label)
 {
-    if (findLabel(Label) == nullptr || findLabel(Label)->Kind != Filter::Deconvolution) return {};
+    if (!isDeconvolution(Label)) return {};
     return ShortenedDeconvolution.notice(Label, DeconvolvedTraces,
                                          "more white noise (p7) or a shorter filter (p6) keeps it whole");
 }
 
 std::string UnfiniteTracesNotice(const std::string& Label)
 {
-    if (findLabel(Label) == nullptr || findLabel(Label)->Kind != Filter::Deconvolution) return {};
+    if (!isDeconvolution(Label)) return {};
     return ShortenedDeconvolution.unfiniteNotice(Label, DeconvolvedTraces);
 }
 

@@ -495,20 +495,23 @@ std::string ShortenedFilters::notice(const std::string& Label, int Traces, const
         shortest = std::min(shortest, designed);
         longest = std::max(longest, designed);
     }
-    const auto count = static_cast<int>(traces.size());
-    const std::string of = std::to_string(count) + " of " + std::to_string(Traces) + " traces";
+    // The traces whose filter it is, named after "the filter "; none for the one filter of a
+    // run (Traces 0).
     std::string whose;
-    if (Traces <= 0)
-        whose.clear();
-    else if (count >= Traces && Traces > 1)
-        whose = "every trace (" + std::to_string(Traces) + ")";
-    else if (runs > 10)
-        whose = of + " (from " + std::to_string(traces.front()) + " to " + std::to_string(traces.back()) + ")";
-    else
-        whose = TraceListText(traces) + (Traces > 1 ? " (" + of + ")" : std::string());
+    if (Traces > 0) {
+        const auto count = static_cast<int>(traces.size());
+        const std::string of = std::to_string(count) + " of " + std::to_string(Traces) + " traces";
+        if (count >= Traces && Traces > 1)
+            whose = "every trace (" + std::to_string(Traces) + ")";
+        else if (runs > 10)
+            whose = of + " (from " + std::to_string(traces.front()) + " to " + std::to_string(traces.back()) + ")";
+        else
+            whose = TraceListText(traces) + (Traces > 1 ? " (" + of + ")" : std::string());
+        whose = "of " + whose + " ";
+    }
     const std::string samples =
         shortest == longest ? std::to_string(shortest) : std::to_string(shortest) + " to " + std::to_string(longest);
-    return Label + ": the filter " + (Traces <= 0 ? std::string() : "of " + whose + " ") + "ends after " + samples + " of its " + std::to_string(length_) +
+    return Label + ": the filter " + whose + "ends after " + samples + " of its " + std::to_string(length_) +
            " samples - a longer one is not stable on the design window (its prediction-error power would no longer "
            "be positive); " + Remedy;
 }
