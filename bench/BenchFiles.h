@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -220,21 +222,34 @@ inline void ReportProfileTraces(benchmark::State& state, const Profile& p)
                                                     benchmark::Counter::kIsRate);
 }
 
-// The step `s` (its label, group and values) over p (MakeStepInput) into StepOutput() once per
-// iteration: the file-step runner for group 10, the trace-step runner otherwise; traces/s of p.
+// The step `s` (its label, group and values) over p (MakeStepInput) into StepOutput() once: the
+// file-step runner for group 10, the trace-step runner otherwise; false when it failed, was
+// aborted or was not handled.
+inline bool RunStepOnce(const Profile& p, const StepParameters& s)
+{
+    DescribeStepInput(p);
+    CurrentStepParameters = s;
+    StepResultDataFilePath = StepOutput();
+    StepResultParameterFilePath = PathOf("OUT.01R");
+    bool error = false, abort = false, handled = false, nonAmplitude = false;
+    if (s.GroupCode == 10) RunFileProcessingStep(error, abort, handled, false, true);
+    else RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
+    return !error && !abort && handled;
+}
+
+// RunStepOnce once per iteration; traces/s of p.
 inline void RunStepOn(benchmark::State& state, const Profile& p, const StepParameters& s)
 {
-    for (auto _ : state) {
-        DescribeStepInput(p);
-        CurrentStepParameters = s;
-        StepResultDataFilePath = StepOutput();
-        StepResultParameterFilePath = PathOf("OUT.01R");
-        bool error = false, abort = false, handled = false, nonAmplitude = false;
-        if (s.GroupCode == 10) RunFileProcessingStep(error, abort, handled, false, true);
-        else RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
-        if (error || abort || !handled) state.SkipWithError("step failed");
-    }
+    for (auto _ : state)
+        if (!RunStepOnce(p, s)) state.SkipWithError("step failed");
     ReportProfileTraces(state, p);
+}
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string FileContents(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A step's parameters: its label, group and type and the values p4..p7 (p1..p3 0).

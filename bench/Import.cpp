@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +142,27 @@ void removeOutputs()
             std::filesystem::remove(e.path());
 }
 
+// The conversion of the input format `formatCode` as `setUp` chooses it over the settings of a
+// first import, once per iteration, each writing its outputs anew; false (the run an error)
+// when one fails.
+bool convertEach(benchmark::State& state, int formatCode, const std::function<void()>& setUp)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutputs();
+        state.ResumeTiming();
+        settings();
+        setUp();
+        bool failed = true;
+        ConvertImportFiles(ImportTraceLimit, failed, formatCode);
+        if (failed) {
+            state.SkipWithError("the conversion failed");
+            return false;
+        }
+    }
+    return true;
+}
+
 // A plain copy of a file (`cp`), and with `sync` of the copy: the cost of writing the bytes once
 // and of flushing them, for comparison.
 void copyFile(benchmark::State& state, const std::string& file, bool synced)
@@ -173,18 +195,7 @@ void PlainCopySynced(benchmark::State& state)
 void ConvertFree32BitFloat(benchmark::State& state)
 {
     writeInput();
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs();
-        state.ResumeTiming();
-        settings();
-        bool failed = true;
-        ConvertImportFiles(ImportTraceLimit, failed, 42);
-        if (failed) {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-    }
+    if (!convertEach(state, 42, [] {})) return;
     report(state, inputSize());
     state.counters["traces/s"] = benchmark::Counter(
         static_cast<double>(inputSize() / TraceBytes * static_cast<std::int64_t>(state.iterations())),
@@ -201,15 +212,34 @@ void put16(std::vector<char>& b, std::size_t at, int v)
     b[at + 1] = static_cast<char>(v);
 }
 
-void writeSegy(int code)
+// The text and binary file headers of a SEG-Y file of `Samples` samples of 0.1 ms a trace in the
+// data format `code`.
+std::vector<char> segyFileHeader(int code)
 {
-    if (std::filesystem::exists(segyFile(code))) return;
-    std::filesystem::create_directories(Folder());
     std::vector<char> head(3600, 0x40);
     std::fill(head.begin() + 3200, head.end(), 0);
     put16(head, 3216, 100); // 0.1 ms
     put16(head, 3220, Samples);
     put16(head, 3224, code);
+    return head;
+}
+
+// The import window's set-up of the big-endian SEG-Y file `file` with its file header (IBM
+// floats where `ibm`).
+void segySettings(const std::string& file, bool ibm)
+{
+    ChosenInputFileNames = {std::filesystem::path(file).filename().string()};
+    ImportInputFormat = "SEGY";
+    SwapBytes = true;
+    IEEEBooleanChecked = ibm;
+    TimeIncrement = 0.0f;
+}
+
+void writeSegy(int code)
+{
+    if (std::filesystem::exists(segyFile(code))) return;
+    std::filesystem::create_directories(Folder());
+    const std::vector<char> head = segyFileHeader(code);
     std::ofstream f(segyFile(code), std::ios::binary);
     f.write(head.data(), static_cast<std::streamsize>(head.size()));
     constexpr std::int64_t SegyTraceBytes = 240 + 4 * Samples;
@@ -243,23 +273,7 @@ void PlainReadSegy(benchmark::State& state, int code)
 void ConvertSegy(benchmark::State& state, int code)
 {
     writeSegy(code);
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs();
-        state.ResumeTiming();
-        settings();
-        ChosenInputFileNames = {std::filesystem::path(segyFile(code)).filename().string()};
-        ImportInputFormat = "SEGY";
-        SwapBytes = true;
-        IEEEBooleanChecked = code == 1;
-        TimeIncrement = 0.0f;
-        bool failed = true;
-        ConvertImportFiles(ImportTraceLimit, failed, 20);
-        if (failed) {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-    }
+    if (!convertEach(state, 20, [code] { segySettings(segyFile(code), code == 1); })) return;
     report(state, static_cast<std::int64_t>(std::filesystem::file_size(segyFile(code))));
 }
 
@@ -317,11 +331,7 @@ void writeMapLine()
 {
     if (std::filesystem::exists(mapLineFile())) return;
     std::filesystem::create_directories(Folder());
-    std::vector<char> head(3600, 0x40);
-    std::fill(head.begin() + 3200, head.end(), 0);
-    put16(head, 3216, 100);
-    put16(head, 3220, Samples);
-    put16(head, 3224, 3);
+    const std::vector<char> head = segyFileHeader(3);
     std::ofstream f(mapLineFile(), std::ios::binary);
     f.write(head.data(), static_cast<std::streamsize>(head.size()));
     std::vector<char> trace(static_cast<std::size_t>(240 + 2 * Samples), 0);
@@ -362,26 +372,13 @@ void PlainCopySyncedMapLine(benchmark::State& state)
 void ConvertMapLine(benchmark::State& state, int format, bool distances)
 {
     writeMapLine();
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs();
-        state.ResumeTiming();
-        settings();
-        ChosenInputFileNames = {std::filesystem::path(mapLineFile()).filename().string()};
-        ImportInputFormat = "SEGY";
-        SwapBytes = true;
-        IEEEBooleanChecked = false;
-        TimeIncrement = 0.0f;
+    const bool converted = convertEach(state, 20, [format, distances] {
+        segySettings(mapLineFile(), false);
         SampleFormat = format;
         CalculateDistanciesEnabled = distances;
         CalculateDistanciesChecked = distances;
-        bool failed = true;
-        ConvertImportFiles(ImportTraceLimit, failed, 20);
-        if (failed) {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-    }
+    });
+    if (!converted) return;
     CalculateDistanciesEnabled = true;
     CalculateDistanciesChecked = false;
     report(state, static_cast<std::int64_t>(std::filesystem::file_size(mapLineFile())));
@@ -418,21 +415,12 @@ void PlainCopySyncedRd3(benchmark::State& state)
 void ConvertRamacRd3(benchmark::State& state)
 {
     writeRamacInput();
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs();
-        state.ResumeTiming();
-        settings();
+    const bool converted = convertEach(state, 8, [] {
         ChosenInputFileNames = {"RAMAC.RD3"};
         ImportInputFormat = "MALA RD3";
         SampleFormat = 2;
-        bool failed = true;
-        ConvertImportFiles(ImportTraceLimit, failed, 8);
-        if (failed) {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-    }
+    });
+    if (!converted) return;
     report(state, ramacSize());
     state.counters["traces/s"] = benchmark::Counter(
         static_cast<double>(ramacSize() / RamacTraceBytes * static_cast<std::int64_t>(state.iterations())),
@@ -513,22 +501,13 @@ void PlainCopySyncedSeg2(benchmark::State& state)
 void ConvertSeg2Floats(benchmark::State& state)
 {
     writeSeg2();
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs();
-        state.ResumeTiming();
-        settings();
+    const bool converted = convertEach(state, 21, [] {
         ChosenInputFileNames = {"SHOT.SG2"};
         ImportInputFormat = "SEG2";
         TimeDimension = "ms";
         ControlFormatFlag = false;
-        bool failed = true;
-        ConvertImportFiles(ImportTraceLimit, failed, 21);
-        if (failed) {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-    }
+    });
+    if (!converted) return;
     report(state, seg2Size());
     state.counters["traces/s"] = benchmark::Counter(static_cast<double>(Seg2Traces) * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);

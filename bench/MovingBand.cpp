@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -60,18 +58,9 @@ void MovingBandStepNarrowLanes(benchmark::State& state)
     MovingBandNarrowLanes = true;
     RunStepOn(state, RadarFile, band("filter/timedependent", LowEnd, HighEnd));
     MovingBandNarrowLanes = false;
-    const auto bytes = [] {
-        std::ifstream in(StepOutput(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string narrow = bytes();
-    DescribeStepInput(RadarFile);
-    CurrentStepParameters = band("filter/timedependent", LowEnd, HighEnd);
-    StepResultDataFilePath = StepOutput();
-    StepResultParameterFilePath = PathOf("OUT.01R");
-    bool error = false, abort = false, handled = false, nonAmplitude = false;
-    RunTraceProcessingStep(error, abort, handled, nonAmplitude, false, true);
-    if (error || abort || !handled || narrow.empty() || bytes() != narrow)
+    const std::string narrow = FileContents(StepOutput());
+    if (!RunStepOnce(RadarFile, band("filter/timedependent", LowEnd, HighEnd)) || narrow.empty() ||
+        FileContents(StepOutput()) != narrow)
         state.SkipWithError("the output differs from that of the band with its windows beside it");
 }
 

@@ -20,8 +20,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -40,18 +38,12 @@ double sampleOf(int k, int i) { return 100.0 * std::sin(0.05 * i + 0.01 * k) + (
 // The bytes of each step's output by its thread setting, compared after the run.
 std::map<std::string, std::map<int, std::string>> Outputs;
 
-std::string bytesOf(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void runStep(benchmark::State& state, const char* label, int type, float p4, float p5, float p6, float p7)
 {
     const int threads = static_cast<int>(state.range(0));
     MaxWorkerThreads = threads;
     RunStepOn(state, Line, StepValues(label, 0, type, p4, p5, p6, p7));
-    Outputs[label][threads] = bytesOf(StepOutput());
+    Outputs[label][threads] = FileContents(StepOutput());
     MaxWorkerThreads = 0;
 }
 

@@ -21,8 +21,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace bench_files;
 
@@ -61,12 +59,6 @@ bool makePicks()
     return !failed;
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void CatLine(benchmark::State& state) { CatFile(state, PathOf(Line.name)); }
 void CopyLine(benchmark::State& state) { CopyProfile(state, Line); }
 // Type 0 (first order 1), window from 2 ns before the pick to 2 ns after it, last order 2.
@@ -81,17 +73,11 @@ void SuppressMultiplesExchangeSort(benchmark::State& state)
     TraceSelectionByExchanges = true;
     RunStepOn(state, Line, step);
     TraceSelectionByExchanges = false;
-    const std::string exchanged = ReadBytes(StepOutput());
+    const std::string exchanged = FileContents(StepOutput());
     // Once more with the list's own sort, after the timing.
     std::filesystem::remove(StepOutput());
-    DescribeStepInput(Line);
-    CurrentStepParameters = step;
-    StepResultDataFilePath = StepOutput();
-    StepResultParameterFilePath = PathOf("OUT.01R");
-    bool error = false, abort = false, handled = false;
-    RunFileProcessingStep(error, abort, handled, false, true);
-    if (error || abort || !handled) state.SkipWithError("step failed");
-    else if (exchanged.empty() || ReadBytes(StepOutput()) != exchanged)
+    if (!RunStepOnce(Line, step)) state.SkipWithError("step failed");
+    else if (exchanged.empty() || FileContents(StepOutput()) != exchanged)
         state.SkipWithError("the output differs from that of the exchange sort");
 }
 

@@ -8,7 +8,6 @@
 #include "state/HeaderTitles.h"
 #include "platform/MessageDialogs.h"
 #include "state/PlotSettings.h"
-#include "processing/ProcessingSequences.h"
 #include "processing/StepFiles.h"
 #include "processing/ProcessingSequences.h"
 #include "processing/fk/ProfileWindow.h"

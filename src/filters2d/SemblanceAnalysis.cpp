@@ -1,7 +1,5 @@
 #include "filters2d/SemblanceAnalysis.h"
 
-#include "base/SinglePositions.h"
-
 #include "base/DataFileOperations.h"
 #include "base/NumericHelpers.h"
 #include "base/PrivateWorkPair.h"
