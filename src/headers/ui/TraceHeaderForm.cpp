@@ -727,26 +727,6 @@ TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::ve
     return w;
 }
 
-// What a method of the list does with receiver positions held on a staircase (single floats of
-// the old record formats coarser than a tenth of the trace spacing, or such a staircase carried
-// into small numbers or a new format), said once it ran; "" for a method that does not work
-// along the positions it reads. What a method writes into single floats it asks first.
-std::string SinglePositionsConsequence(const std::string& method)
-{
-    if (method == "calculate distancies")
-        return "the distances are summed along the positions as held and climb in steps";
-    if (method == "project on x-coord.")
-        return "the distances and the positions projected on x are summed along the positions as held and climb in "
-               "steps";
-    if (method == "correct for offset in profile direction")
-        return "the profile direction is taken from the positions as held, and the traces are moved off their line";
-    if (method == "subtract constant value" || method == "multiply by constant value")
-        return "the positions keep their steps, and distances summed along them (\"calculate distancies\") climb in "
-               "steps";
-    if (method == "exchange rec. -> distance") return "the distances taken from the receivers keep their steps";
-    return {};
-}
-
 // The methods of the list that write angles into the trace positions (a GPS log's degrees, the
 // conversion back to degrees), and those that write them in a unit of length.
 bool WritesAngles(const std::string& method, int gpsTimesFormat)
