@@ -269,6 +269,22 @@ std::string SinglePositionsOfFileText(const std::string& fileName, const std::st
     return PositionStaircaseText(fileName, PositionStaircaseOf(x, y, ensembles, TraceIncrement), what);
 }
 
+std::string SinglePositionsConsequence(const std::string& method)
+{
+    if (method == "calculate distancies")
+        return "the distances are summed along the positions as held and climb in steps";
+    if (method == "project on x-coord.")
+        return "the distances and the positions projected on x are summed along the positions as held and climb in "
+               "steps";
+    if (method == "correct for offset in profile direction")
+        return "the profile direction is taken from the positions as held, and the traces are moved off their line";
+    if (method == "subtract constant value" || method == "multiply by constant value")
+        return "the positions keep their steps, and distances summed along them (\"calculate distancies\") climb in "
+               "steps";
+    if (method == "exchange rec. -> distance") return "the distances taken from the receivers keep their steps";
+    return {};
+}
+
 bool PositionsMayBeDegrees(const std::vector<double>& x, const std::vector<double>& y, std::string* range)
 {
     const std::size_t n = std::min(x.size(), y.size());

@@ -173,6 +173,12 @@ std::string PositionStaircaseText(const std::string& fileName, const PositionSta
 // text of SinglePositionsText for a file of the old formats whose singles are coarse at their
 // magnitude, else PositionStaircaseText in any format; "" when neither.
 std::string SinglePositionsOfFileText(const std::string& fileName, const std::string& what);
+// What a method of the trace-header list (or a table command running it) does with receiver
+// positions held on a staircase (single floats of the old record formats coarser than a tenth
+// of the trace spacing, or such a staircase carried into small numbers or a new format), said
+// once it ran (the `what` of SinglePositionsOfFileText); "" for a method that does not work
+// along the positions it reads. What a method writes into single floats it asks first.
+std::string SinglePositionsConsequence(const std::string& method);
 
 // Whether the receivers of a data file (its header read anew) may be degrees: every one lies within
 // 90 of 0 in one coordinate and within 180 in the other, as latitudes and longitudes do. Not a

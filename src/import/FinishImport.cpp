@@ -373,23 +373,12 @@ PositionUpdate updateFailure(std::string why)
     return update;
 }
 
-// The name the output being finished under its work name takes ("LINE00__.~new-1D1REXY4.DAT"
-// becomes "LINE00__.DAT"); a name that is no work name stays.
-std::string outputNameOfWork(const std::string& work)
-{
-    // The trace headers held beside an old-format output carry a work name of the work name.
-    const std::size_t mark = work.find(".~new-");
-    if (mark == std::string::npos) return work;
-    const std::size_t ending = work.find('.', work.rfind(".~new-") + 6);
-    return work.substr(0, mark) + (ending == std::string::npos ? std::string() : work.substr(ending));
-}
-
 // The messages of the position steps, which name the file they work on, name the output as the
 // user knows it rather than its work name.
 std::string namingTheOutput(std::string text)
 {
     const std::string& work = ImportDataFilePath;
-    const std::string output = outputNameOfWork(work);
+    const std::string output = WithoutWorkNameTails(work);
     if (work.empty() || output == work) return text;
     for (std::size_t at = text.find(work); at != std::string::npos; at = text.find(work, at + output.size()))
         text.replace(at, work.size(), output);

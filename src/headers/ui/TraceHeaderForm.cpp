@@ -118,6 +118,15 @@ QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value)
     return NewSpinEdit(parent, name, min, max, value);
 }
 
+// The header of the data file `file` as the window's methods read it: ParameterFilePath and
+// SecondParameterFilePath its header file.
+void readHeaderOfShownFile(const std::string& file)
+{
+    ParameterFilePath = DataFilePairRule(file);
+    SecondParameterFilePath = ParameterFilePath;
+    ReadParameterFile(1, 0, 0);
+}
+
 } // namespace
 
 QComboBox* NewUTMZoneBox(QWidget* parent)
@@ -677,9 +686,7 @@ bool TTraceHeaderForm::RewriteShownPair(const std::function<void()>& rewrite)
         FDocument, "its trace header is shown again",
         [&] {
             // The header of the pair rewritten, read under the lock.
-            ParameterFilePath = DataFilePairRule(TraceHeaderFormFile);
-            SecondParameterFilePath = ParameterFilePath;
-            ReadParameterFile(1, 0, 0);
+            readHeaderOfShownFile(TraceHeaderFormFile);
             rewrite();
             return true;
         },
@@ -725,26 +732,6 @@ TraceHeaderWorkerTable QueuedWorkers(const TraceHeaderWorkerTable& real, std::ve
     w.AssignTraceTimesFromColumnFile = Queued(queue, real.AssignTraceTimesFromColumnFile);
     w.AssignSecondProfileMarkerHeaders = Queued(queue, real.AssignSecondProfileMarkerHeaders);
     return w;
-}
-
-// What a method of the list does with receiver positions held on a staircase (single floats of
-// the old record formats coarser than a tenth of the trace spacing, or such a staircase carried
-// into small numbers or a new format), said once it ran; "" for a method that does not work
-// along the positions it reads. What a method writes into single floats it asks first.
-std::string SinglePositionsConsequence(const std::string& method)
-{
-    if (method == "calculate distancies")
-        return "the distances are summed along the positions as held and climb in steps";
-    if (method == "project on x-coord.")
-        return "the distances and the positions projected on x are summed along the positions as held and climb in "
-               "steps";
-    if (method == "correct for offset in profile direction")
-        return "the profile direction is taken from the positions as held, and the traces are moved off their line";
-    if (method == "subtract constant value" || method == "multiply by constant value")
-        return "the positions keep their steps, and distances summed along them (\"calculate distancies\") climb in "
-               "steps";
-    if (method == "exchange rec. -> distance") return "the distances taken from the receivers keep their steps";
-    return {};
 }
 
 // The methods of the list that write angles into the trace positions (a GPS log's degrees, the
@@ -800,12 +787,7 @@ void TTraceHeaderForm::ActualizeButtonClick()
     // probed: the methods that write no x, y or distance (and rewrite the header file). The
     // positions are angles where the method writes them, or keeps them where they lie as
     // degrees do.
-    const auto readHeader = [&file] {
-        ParameterFilePath = DataFilePairRule(file);
-        SecondParameterFilePath = ParameterFilePath;
-        ReadParameterFile(1, 0, 0);
-    };
-    readHeader();
+    readHeaderOfShownFile(file);
     const int format = SampleFormat;
     const bool probed = (format == 0 || format == 1) &&
                         !isOneOf(m, {"tabella", "IDS-Times", "topography (x,z values)",
@@ -815,7 +797,7 @@ void TTraceHeaderForm::ActualizeButtonClick()
                         (probed && !WritesLengths(m, gpsTimesFormat) && ReceiversMayBeDegrees(file, range));
     PositionNarrowingQuestion narrowing("\"" + m + "\"", angles);
     if (probed && !narrowing.askFirst(file, format, [&] {
-            readHeader();
+            readHeaderOfShownFile(file);
             writes();
         }))
         return;
@@ -842,9 +824,7 @@ void TTraceHeaderForm::ActualizeShownFile(ShownPairUpdate& update, bool& failed)
     // A typed method that is none of the list updates nothing: the worker would take it for
     // "fileheader" and give every trace its position from the file header.
     if (RefusedUnlistedBoxText(TypeEdit, "trace header update method")) return;
-    ParameterFilePath = DataFilePairRule(F);
-    SecondParameterFilePath = ParameterFilePath;
-    ReadParameterFile(1, 0, 0);
+    readHeaderOfShownFile(F);
     const std::string m = QStringToAnsi(TypeEdit->currentText());
     const std::string ascii = ProjectDirectory + "/ASCII/";
     TraceHeaderWorkerTable w = QueuedWorkers(TraceHeaderWorkers, update.writes);

@@ -21,6 +21,7 @@
 #include "headers/BoreholeGeometry.h"
 #include "headers/CoordinateConversionMethods.h"
 #include "headers/HeaderEditMethods.h"
+#include "headers/HeaderMethodRun.h"
 #include "headers/TraceHeaderTableCommands.h"
 #include "headers/TraceHeaderUpdates.h"
 #include "headers/WorkFileRewrite.h"
@@ -280,13 +281,6 @@ void TTraceHeaderTabellaForm::buildTransformationBox()
 
 // --- Running commands ---------------------------------------------------------------------------
 
-namespace {
-// What the table's commands along the receivers do where the table holds them on a staircase.
-const char* const DistancesAlongStaircase = "the distances are summed along the positions as held and climb in steps";
-const char* const ProjectionAlongStaircase =
-    "the distances and the positions projected on x are summed along the positions as held and climb in steps";
-} // namespace
-
 void TTraceHeaderTabellaForm::ChangeTable(const std::function<void()>& command)
 {
     RunTableCommand(command);
@@ -469,7 +463,7 @@ void TTraceHeaderTabellaForm::UpdateDistanciesClick()
         } unnarrowed(receivers);
         bool failed = false;
         TraceHeaderWorkers.ApplyTraceHeaderUpdate(TableFile, "calculate distancies", failed, 0, 0, 0, 0, 0);
-    }, "\"update distancies\"", DistancesAlongStaircase);
+    }, "\"update distancies\"", SinglePositionsConsequence("calculate distancies"));
 }
 
 void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
@@ -503,7 +497,7 @@ void TTraceHeaderTabellaForm::ProjectOnXCoordClick()
         }
         bool failed = false;
         TraceHeaderWorkers.ApplyTraceHeaderUpdate(file, "project on x-coord.", failed, 0, 0, 0, 0, 0);
-    }, "\"project on x\"", ProjectionAlongStaircase);
+    }, "\"project on x\"", SinglePositionsConsequence("project on x-coord."));
 }
 
 void TTraceHeaderTabellaForm::LoadFromAsciiFileClick()

@@ -308,10 +308,7 @@ void TDataImport::ProposePositionsOutputFormat(const std::string& inputPath)
     const std::string positions = PositionsWritten();
     if (positions.empty()) {
         // The proposal stands only while positions are written.
-        if (FPositionsProposal) {
-            FPositionsProposal = false;
-            ForgetProposedOutputFormat();
-        }
+        if (FPositionsProposal) ForgetProposedOutputFormat();
         return;
     }
     if (SampleFormat == 0 || SampleFormat == 1) {
