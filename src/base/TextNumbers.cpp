@@ -491,3 +491,22 @@ int SinglePrecisionDigits(double value, int digits)
     }
     return digits;
 }
+
+std::string ShortestStoredValueText(double value, int maxDigits, std::string (*form)(double, int))
+{
+    if (!std::isfinite(value)) return form(value, maxDigits);
+    const bool plain = form(value, maxDigits).find_first_of("Ee") == std::string::npos;
+    const auto shortest = [&](bool single) {
+        for (int digits = 1; digits <= maxDigits; ++digits) {
+            std::string text = form(value, digits);
+            if (plain && text.find_first_of("Ee") != std::string::npos) continue;
+            double back = 0;
+            if (!TryTextToFloat(text, DecimalSeparator, back)) continue;
+            if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return text;
+        }
+        return std::string();
+    };
+    std::string text = shortest(false);
+    if (text.empty() && static_cast<double>(static_cast<float>(value)) == value) text = shortest(true);
+    return text.empty() ? form(value, maxDigits) : text;
+}

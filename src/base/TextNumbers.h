@@ -39,6 +39,13 @@ public:
 // headers pass '.'; user input passes DecimalSeparator. False when the text is no number
 // or out of the double range (value then unchanged).
 bool TryTextToFloat(const std::string& text, char separator, double& value);
+// A stored value as `form(value, digits)` writes it with at most maxDigits significant digits:
+// the shortest text that reads back as the value (5140493.5, not 5140494); where none does, a
+// value that a single float holds (one computed in single precision and widened, whose further
+// digits are noise) by the shortest text that reads back as that single (19.95 so stored shows
+// 19.95, not 19.9500007629), any other by its maxDigits digits. Fewer digits never turn a plainly
+// written number into an exponent form (10, not 1E1).
+std::string ShortestStoredValueText(double value, int maxDigits, std::string (*form)(double, int));
 // Reads a 32-bit integer: optional blanks, sign, decimal digits, or hexadecimal after "$"
 // or "0x". False when the text is no integer or out of range (value then unchanged).
 bool TryTextToInt(const std::string& text, std::int32_t& value);

@@ -126,7 +126,7 @@ std::string TraceHeaderTable::text(int row, int column) const
     if (!holds(row, column)) return "";
     if (column == TableTraceColumn) return std::to_string(row);
     if (const std::string* t = keptText(row, column)) return *t;
-    return GeneralNumberForm(value(row, column), 12);
+    return ShortestStoredValueText(value(row, column), 12, GeneralNumberForm);
 }
 
 void TraceHeaderTable::setValue(int row, int column, double v)

@@ -89,8 +89,9 @@ public:
     double value(int row, int column) const;
     // The same, but a cell whose text is no number at all (the empty text too) raises.
     double strictValue(int row, int column) const;
-    // The cell as shown: the row number in column 0, a number in general format with 12
-    // significant digits, or the kept text; "" outside the table.
+    // The cell as shown: the row number in column 0, a number in general format with at most 12
+    // significant digits and no float noise (ShortestStoredValueText), or the kept text; ""
+    // outside the table.
     std::string text(int row, int column) const;
     void setValue(int row, int column, double value);
     // A typed text: a number is kept as that number, any other text as it is.

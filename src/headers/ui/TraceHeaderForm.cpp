@@ -67,30 +67,8 @@ const char* const TraceHeaderUpdateMethods[37] = {
 
 namespace {
 
-// A header value as the edits show it, with at most 12 significant digits: the shortest text
-// that reads back as the stored value (5140493.5, not 5140494); where none does, a value that a
-// single float holds (one computed in single precision and widened, whose further digits are
-// noise) by the shortest text that reads back as that single (19.95 so stored shows 19.95, not
-// 19.9500007629), any other by its 12 digits.
-std::string HeaderValueText(double value)
-{
-    if (!std::isfinite(value)) return GeneralNumberText(value, 12);
-    // Fewer digits never turn a plainly shown number into an exponent form (10, not 1E1).
-    const bool plain = GeneralNumberText(value, 12).find('E') == std::string::npos;
-    const auto shortest = [value, plain](bool single) {
-        for (int digits = 1; digits <= 12; ++digits) {
-            std::string text = GeneralNumberText(value, digits);
-            if (plain && text.find('E') != std::string::npos) continue;
-            double back = 0;
-            if (!TryTextToFloat(text, DecimalSeparator, back)) continue;
-            if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) return text;
-        }
-        return std::string();
-    };
-    std::string text = shortest(false);
-    if (text.empty() && static_cast<double>(static_cast<float>(value)) == value) text = shortest(true);
-    return text.empty() ? GeneralNumberText(value, 12) : text;
-}
+// A header value as the edits show it, with at most 12 significant digits and no float noise.
+std::string HeaderValueText(double value) { return ShortestStoredValueText(value, 12, GeneralNumberText); }
 
 const char* const LatitudeHintConversion = "specifies where the latitude coordinate has been stored (x or y-position)";
 const char* const LatitudeHintGps =

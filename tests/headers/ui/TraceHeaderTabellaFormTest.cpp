@@ -38,6 +38,29 @@ TEST_F(TraceHeaderTabellaFormTest, ColumnsFollowTheSampleFormat)
     }
 }
 
+// Cells show a stored value by the shortest text that reads back as it: the single floats of an
+// old record without their noise (0.05 so stored is 0.0500000007451 widened), a northing the
+// single holds as 5140493.5 as that, and a new record's doubles in their own digits.
+TEST_F(TraceHeaderTabellaFormTest, CellsShowStoredValuesWithoutFloatNoise)
+{
+    struct Case {
+        int format;
+        const char *distance, *northing, *easting;
+    };
+    for (const Case c : {Case{0, "0.05", "5140493.5", "556465.5625"}, Case{1, "0.05", "5140493.5", "556465.5625"},
+                         Case{3, "0.05", "5140493.63", "556465.56"}}) {
+        SCOPED_TRACE(c.format);
+        writeTraces(3, [](int i, TraceHeader& h) {
+            h.Distance = 0.05 * (i - 1);
+            h.ReceiverX = 556465.56, h.ReceiverY = 5140493.63;
+        }, c.format);
+        open();
+        EXPECT_EQ(cell(2, TableDistanceColumn), c.distance);
+        EXPECT_EQ(cell(2, TableReceiverYColumn), c.northing);
+        EXPECT_EQ(cell(2, TableReceiverXColumn), c.easting);
+    }
+}
+
 TEST_F(TraceHeaderTabellaFormTest, TheNonEquidistantSpreadAddsTheIntervalColumn)
 {
     writeTraces(3, [](int, TraceHeader&) {});
